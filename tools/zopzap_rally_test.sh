@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The command-line contract of zopzap-rally: header, tick 0 row, exit codes
+# and messages. Usage: zopzap_rally_test.sh PATH-TO-zopzap-rally
+set -u
+bin=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+header='tick,puck_left,puck_top,green_left,green_top,red_left,red_top,steps_per_tick,puck_goes_left,puck_vertical,green_vertical,green_goes_left,red_vertical,red_goes_left'
+
+# A seeded run: header, tick 0 after the serve, one row per tick; a court of
+# 1920x1080 still serves as on 1024x768.
+"$bin" --seed 7 --ticks 5 --court 1920x1080 >"$tmp/out" 2>"$tmp/err"
+[ $? -eq 0 ] || fail "seeded run exit status"
+[ "$(sed -n 1p "$tmp/out")" = "$header" ] || fail "header: $(sed -n 1p "$tmp/out")"
+[ "$(wc -l <"$tmp/out")" -eq 7 ] || fail "row count $(wc -l <"$tmp/out")"
+sed -n 2p "$tmp/out" | grep -Eq '^0,600,600,10,354,1004,354,10,[01],2,0,0,0,0$' || fail "tick 0: $(sed -n 2p "$tmp/out")"
+[ ! -s "$tmp/err" ] || fail "a given seed prints nothing on stderr: $(cat "$tmp/err")"
+"$bin" --seed=7 --ticks=5 --court=1920x1080 | cmp -s - "$tmp/out" || fail "same seed, other rally"
+
+# Without a seed the clock's seed is printed and reproduces the run.
+"$bin" --ticks 50 >"$tmp/clock" 2>"$tmp/err" || fail "clock run exit status"
+seed=$(sed -n 's/^zopzap-rally: seed \([0-9]*\)$/\1/p' "$tmp/err")
+[ -n "$seed" ] || fail "no seed on stderr: $(cat "$tmp/err")"
+"$bin" --ticks 50 --seed "$seed" | cmp -s - "$tmp/clock" || fail "printed seed does not reproduce"
+
+# Draws: the serve takes draw 1 (1: puck goes left); each iteration of the
+# first tick then takes two wander draws, so 21 draws play one tick.
+printf '1' >"$tmp/one"
+printf '1 %s' "$(yes 0 | head -20 | tr '\n' ' ')" >"$tmp/tick"
+"$bin" --draws "$tmp/tick" --ticks 1 >"$tmp/out" 2>"$tmp/err"
+[ $? -eq 0 ] || fail "21 draws should play one tick: $(cat "$tmp/err")"
+sed -n 3p "$tmp/out" | grep -q '^1,590,600,' || fail "tick 1 from draws: $(sed -n 3p "$tmp/out")"
+"$bin" --draws - --ticks 3 <"$tmp/tick" >"$tmp/out" 2>"$tmp/err"
+[ $? -eq 3 ] || fail "draws running out must exit 3"
+[ "$(wc -l <"$tmp/out")" -eq 3 ] || fail "rows printed before the draws ran out must stay"
+grep -q 'draw 22 is missing' "$tmp/err" || fail "missing draw not named: $(cat "$tmp/err")"
+printf '' >"$tmp/empty"
+"$bin" --draws "$tmp/empty" >"$tmp/out" 2>"$tmp/err"
+[ $? -eq 3 ] && grep -q 'draw 1 is missing' "$tmp/err" || fail "empty draws: $(cat "$tmp/err")"
+printf '0 18446744073709551615\n 7' >"$tmp/big"
+"$bin" --draws "$tmp/big" --ticks 0 >/dev/null 2>&1 || fail "2^64-1 is a valid draw"
+
+# Bad arguments: one line naming the problem, status 2, nothing on stdout.
+printf '1 2 x3' >"$tmp/bad"
+printf '18446744073709551616' >"$tmp/huge"
+while IFS='|' read -r args pattern; do
+  eval "set -- $args"
+  "$bin" "$@" >"$tmp/out" 2>"$tmp/err"
+  status=$?
+  [ $status -eq 2 ] || fail "[$args] exit status $status"
+  [ ! -s "$tmp/out" ] || fail "[$args] wrote to stdout"
+  [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "[$args] message is not one line: $(cat "$tmp/err")"
+  grep -q -- "$pattern" "$tmp/err" || fail "[$args] message lacks '$pattern': $(cat "$tmp/err")"
+done <<CASES
+--court 1024|--court
+--court 0x768|--court '0x768'
+--court 1024x-5|--court
+--court 1024x768x2|--court
+--court abcxdef|--court
+--ticks ten|--ticks 'ten'
+--ticks -1|--ticks
+--seed 1 --draws $tmp/one|exclude
+--draws $tmp/nowhere|cannot read
+--draws $tmp/bad|item 3 ('x3')
+--draws $tmp/huge|item 1
+--ticks|needs a value
+--frobnicate|unknown argument
+CASES
+
+"$bin" --help | grep -q '^Usage: zopzap-rally' || fail "--help"
+"$bin" --version | grep -Eq '^zopzap-rally [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version"
+
+[ $failures -eq 0 ] && echo "all zopzap-rally CLI checks passed"
+exit $((failures > 0))
