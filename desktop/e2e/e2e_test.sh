@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# End-to-end tests of zopzap on a private Xvfb with the openbox window
+# manager, checked from outside with xprop, xwininfo and xdotool.
+# Usage: e2e_test.sh ZOPZAP SOURCE-DIR [SCENARIO...]
+set -u
+bin=$1 src=$2
+shift 2
+export LSAN_OPTIONS="suppressions=$src/desktop/e2e/lsan.supp:print_suppressions=0"
+
+# --- run inside the X session -------------------------------------------------
+if [ "${E2E_INSIDE:-}" = 1 ]; then
+  work=$(mktemp -d)
+  trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+  fail() { echo "FAIL [$scenario]: $*"; exit 1; }
+  trace=$work/trace
+
+  start() {
+    XDG_RUNTIME_DIR=$work ZOPZAP_TRACE=$trace "$bin" 2>"$work/stderr" &
+    pid=$!
+    for _ in $(seq 100); do grep -q '^bar' "$trace" 2>/dev/null && break; sleep 0.05; done
+    grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 5 s: $(cat "$work/stderr")"
+    sleep 0.3  # the window manager settles the bar's frame
+  }
+  # outer WINDOW: "left top width height", frame included.
+  outer() {
+    local info ext
+    info=$(xwininfo -id "$1")
+    ext=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+    [ -n "$ext" ] || ext=0,0,0,0
+    IFS=, read -r l r t b <<<"$ext"
+    local x y w h
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    w=$(sed -n 's/.*Width: *//p' <<<"$info")
+    h=$(sed -n 's/.*Height: *//p' <<<"$info")
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+  }
+  ours() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
+  named() { for w in $(ours); do [ "$(xprop -id "$w" WM_NAME)" = "WM_NAME(STRING) = \"$1\"" ] && echo "$w"; done; }
+  bar() { named "Quarrix Zop-Zap Moxel"; }
+  followers() { named " "; for w in $(ours); do xprop -id "$w" WM_NAME | grep -q '""' && echo "$w"; done; }
+  ticks() { grep -c '^tick' "$trace"; }
+
+  # With the program stopped, every follower's outer rectangle is its
+  # sprite's place with the follower's size.
+  check_places() {
+    kill -STOP "$pid"
+    sleep 0.3
+    local last
+    last=$(grep '^tick' "$trace" | tail -n1)
+    read -r _ _ _ pl pt _ gl gt _ rl rt _ _ <<<"$last"
+    local seen=""
+    for w in $(followers); do seen="$seen|$(outer "$w")"; done
+    kill -CONT "$pid"
+    for want in "$rl $rt 30 100" "$gl $gt 30 100" "$pl $pt 125 121"; do
+      grep -qF "|$want" <<<"$seen|" || fail "no follower at '$want' (sprites: $last; windows:$seen)"
+    done
+    echo "$last"
+  }
+
+  case $scenario in
+    windows)
+      start
+      want_left=$(( $(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x.*/\1/p') / 2 - 100 ))
+      [ "$(ours | wc -l)" -eq 4 ] || fail "expected 4 windows, found $(ours | wc -l)"
+      [ "$(named ' ' | wc -l)" -eq 2 ] || fail "two paddle windows captioned ' '"
+      b=$(bar)
+      [ -n "$b" ] || fail "no window captioned 'Quarrix Zop-Zap Moxel'"
+      [ "$(outer "$b")" = "$want_left 10 200 60" ] || fail "bar at $(outer "$b"), wanted $want_left 10 200 60"
+      xprop -id "$b" WM_CLASS | grep -q '"QuarrixZopZapMoxel"' || fail "WM_CLASS $(xprop -id "$b" WM_CLASS)"
+      for w in $(ours); do
+        xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "$w not above"
+        xprop -id "$w" WM_HINTS | grep -q 'input or input focus: False' && [ "$w" = "$b" ] && fail "bar refuses focus"
+      done
+      for w in $(followers); do
+        xprop -id "$w" _NET_WM_STATE | grep -q SKIP_TASKBAR || fail "follower $w on the task bar"
+        xprop -id "$w" _NET_WM_STATE | grep -q SKIP_PAGER || fail "follower $w on the pager"
+        xprop -id "$w" WM_HINTS | grep -q 'input or input focus: False' || fail "follower $w takes focus"
+      done
+      first=$(check_places)
+      sleep 1
+      second=$(check_places)
+      [ "$first" != "$second" ] || fail "the followers did not move in a second"
+      awk '$1 == "tick" && NR > 8 && $NF > 6 { bad = 1 } END { exit bad }' "$trace" ||
+        fail "a tick sent more than 6 requests"
+      ;;
+    focus)
+      start
+      xsetroot -solid '#3a6ea5'
+      xmessage -geometry 320x90+60+460 "An ordinary window of another program" >/dev/null 2>&1 &
+      other=$(xdotool search --sync --onlyvisible --class xmessage | head -n1)
+      xdotool windowactivate --sync "$other"
+      before=$(ticks)
+      for _ in $(seq 30); do
+        [ "$(xdotool getactivewindow)" = "$other" ] || fail "the active window changed to $(xdotool getactivewindow)"
+        sleep 0.1
+      done
+      [ $(( $(ticks) - before )) -ge 40 ] || fail "too few ticks while watching the focus"
+      stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+      other_at=$(tr ' ' '\n' <<<"$stacking" | grep -n "$(printf '0x%x' "$other")" | cut -d: -f1)
+      for w in $(ours); do
+        at=$(tr ' ' '\n' <<<"$stacking" | grep -n "$(printf '0x%x' "$w")" | cut -d: -f1)
+        [ "$at" -gt "$other_at" ] || fail "window $w stacked below the ordinary window"
+      done
+      [ -n "${SCREENSHOT:-}" ] && import -window root "$SCREENSHOT"
+      ;;
+    about)
+      start
+      b=$(bar)
+      read -r bx by _ _ <<<"$(xwininfo -id "$b" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
+      xdotool mousemove --sync $((bx + 50)) $((by + 16)) click 1
+      box=$(timeout 5 xdotool search --sync --onlyvisible --name '^QuarrixZopZapMoxel$' | head -n1)
+      [ -n "$box" ] || fail "no box captioned QuarrixZopZapMoxel"
+      grep -q '^about-open' "$trace" || fail "About did not open the box"
+      first=$(check_places)
+      xdotool mousemove --sync $((bx + 143)) $((by + 16)) click 1  # Close, while the box is open
+      sleep 1
+      second=$(check_places)
+      [ "$first" != "$second" ] || fail "the followers stood still under the box"
+      kill -0 "$pid" 2>/dev/null || fail "Close worked while the box was open"
+      grep -q '^close' "$trace" && fail "Close reacted while the box was open"
+      xdotool windowactivate --sync "$box" key Return
+      for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break; sleep 0.05; done
+      grep -q '^about-closed' "$trace" || fail "the box did not close"
+      xdotool mousemove --sync $((bx + 143)) $((by + 16)) click 1
+      for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+      wait "$pid"
+      status=$?
+      [ $status -eq 0 ] || fail "Close ended with status $status"
+      order=$(sed -n 's/^close \([A-Za-z]*\).*/\1/p' "$trace" | tr '\n' ' ')
+      [ "$order" = "Formvanster Formhoger Formpuck MainForm " ] || fail "close order: $order"
+      ;;
+    closebox)
+      start
+      xdotool windowactivate --sync "$(bar)" key alt+F4
+      for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+      kill -0 "$pid" 2>/dev/null && fail "the close box did not end the program"
+      wait "$pid"
+      status=$?
+      [ $status -eq 0 ] || fail "the close box ended it with status $status"
+      ;;
+  esac
+  [ -s "$work/stderr" ] && fail "stderr: $(cat "$work/stderr")"
+  echo "ok [$scenario]"
+  exit 0
+fi
+
+# --- the scenarios, each on its own X server ----------------------------------
+failures=0
+run() {
+  local size=$1 scenario=$2
+  E2E_INSIDE=1 scenario=$scenario timeout 60 "$src/scripts/with-xvfb" --size "$size" "$0" "$bin" "$src" ||
+    failures=$((failures + 1))
+}
+run 1024x768 windows
+run 1920x1080 windows
+run 1024x768 focus
+run 1024x768 about
+run 1024x768 closebox
+
+# No display at all, or one that cannot be opened: a message and status 1.
+for display in "" ":97"; do
+  out=$(DISPLAY=$display "$bin" 2>&1)
+  status=$?
+  if [ $status -ne 1 ] || ! grep -q 'X11 display is needed' <<<"$out"; then
+    echo "FAIL [no display '$display']: status $status, said: $out"
+    failures=$((failures + 1))
+  fi
+done
+[ $failures -eq 0 ] && echo "all end-to-end scenarios passed"
+exit $((failures > 0))

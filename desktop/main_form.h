@@ -1,0 +1,58 @@
+// The program's handlers, written against the Platform layer: start-up of the
+// rally (FormCreate), the game tick that moves the follower windows
+// (TimerSpelTimer), the turn into the control bar (Timer1Timer) and the
+// "About" and "Close" buttons. Single-threaded: every handler runs on the
+// user-interface thread and runs to its end.
+#pragma once
+
+#include <QSize>
+#include <string>
+
+#include "desktop/platform.h"
+#include "rally/rally.h"
+
+namespace desktop {
+
+inline constexpr const char* kApplicationTitle = "QuarrixZopZapMoxel";
+inline constexpr const char* kMainCaption = "Quarrix Zop-Zap Moxel";
+inline constexpr const char* kCreditLine = "drawn and built for Linux by the Zop-Zap developers";
+
+// What the window descriptions give: places are outer top-left corners,
+// sizes client sizes.
+inline constexpr QSize kBackgroundDescriptionSize{800, 400};
+struct Description {
+  int left, top, clientWidth, clientHeight;
+};
+inline constexpr Description kFormvanster{263, 214, 116, 162};
+inline constexpr Description kFormhoger{200, 120, 116, 162};
+inline constexpr Description kFormpuck{200, 177, 129, 135};
+
+class MainFormHandlers {
+ public:
+  // `SpGreen` and `SpRed` take the size of their pictures where both sides
+  // are positive (AutoSize); the puck keeps its 20 x 20.
+  explicit MainFormHandlers(Platform& platform, QSize greenPicture = {10, 60},
+                            QSize redPicture = {10, 60});
+
+  // Capture the desktop for its size, seed, serve on the 1024 x 768 court,
+  // then give the court the desktop's size.
+  void FormCreate();
+  // One game step, then the twelve bound assignments of the followers.
+  void TimerSpelTimer();
+  // Restore and become the 200 x 60 bar at the top centre; once.
+  void Timer1Timer();
+  void Button2Click();  // "About"
+  void Button1Click();  // "Close"
+
+  const rally::Rally& rally() const { return rally_; }
+  QSize background1() const { return background1_; }
+
+ private:
+  Platform& platform_;
+  Form mainForm_, formvanster_, formhoger_, formpuck_;
+  rally::Rally rally_;
+  rally::SeededRandom random_{0};
+  QSize background1_ = kBackgroundDescriptionSize;
+};
+
+}  // namespace desktop

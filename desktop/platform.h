@@ -1,0 +1,79 @@
+// The thin layer between the program's handlers and the windowing system:
+// window bounds with the effects the handlers rely on, the desktop capture,
+// the clock seed, timers and the message box. The Qt program provides it
+// (qt_platform.h); tests provide a recording fake. No Qt widget appears here.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <string>
+
+namespace desktop {
+
+// A window's outer bounds: Left and Top of its outer top-left corner in
+// court (primary screen) coordinates, Width and Height its outer size, frame
+// and title bar included.
+struct Outer {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const Outer&) const = default;
+};
+
+enum class Bound { Left, Top, Width, Height };
+
+// One top-level window of the platform.
+class WindowOps {
+ public:
+  virtual ~WindowOps() = default;
+  // The bounds the window has now, as last set (or as the platform placed it).
+  virtual Outer outer() const = 0;
+  // Moves or resizes the window at once to `bounds`, of which only `changed`
+  // differs from outer(); never activates it or changes its stacking.
+  virtual void setOuter(const Outer& bounds, Bound changed) = 0;
+  // From maximized to a normal window, which also activates it.
+  virtual void restore() = 0;
+  // A follower is hidden; the main window ends the program.
+  virtual void close() = 0;
+};
+
+// A window as the handlers see it: four bound setters, each a move or resize
+// of its own; a bound set to the value it already has costs no platform call.
+class Form {
+ public:
+  explicit Form(WindowOps& ops) : ops_(ops) {}
+  void setLeft(int v) { set(&Outer::left, v, Bound::Left); }
+  void setTop(int v) { set(&Outer::top, v, Bound::Top); }
+  void setWidth(int v) { set(&Outer::width, v, Bound::Width); }
+  void setHeight(int v) { set(&Outer::height, v, Bound::Height); }
+  void restore() { ops_.restore(); }
+  void close() { ops_.close(); }
+
+ private:
+  void set(int Outer::*field, int v, Bound which) {
+    Outer bounds = ops_.outer();
+    if (bounds.*field == v) return;
+    bounds.*field = v;
+    ops_.setOuter(bounds, which);
+  }
+
+  WindowOps& ops_;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // Copies the desktop window (the primary screen) into a new bitmap: its
+  // width, then its height, then the pixels. A null image when no screen.
+  virtual QImage CaptureWindowToBitmap() = 0;
+  // A seed for the rally's random source, from the time of day.
+  virtual std::uint64_t timeOfDaySeed() = 0;
+  virtual WindowOps& MainForm() = 0;
+  virtual WindowOps& Formvanster() = 0;  // the red window, on the right paddle
+  virtual WindowOps& Formhoger() = 0;    // the white window, on the left paddle
+  virtual WindowOps& Formpuck() = 0;
+  virtual void disableTimer1() = 0;
+  // A modal box with `text`, an OK button and the application title as its
+  // caption; returns when it is dismissed, timers ticking meanwhile.
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+}  // namespace desktop

@@ -1,0 +1,72 @@
+#include "desktop/puck_window.h"
+
+#include <QPainter>
+
+namespace desktop {
+namespace {
+
+const QRect kPanel1(0, 0, 129, 137);
+const QRect kImage1(3, 3, 121, 129);
+const QColor kPanelColour(222, 219, 253);  // 16636894 as the description writes it
+const QColor kFormColour(174, 175, 210);   // 13807534, the window under the panel
+
+}  // namespace
+
+PuckWindow::PuckWindow(const pictures::GifAnimation& animation, const QElapsedTimer& clock,
+                       std::function<void(std::size_t)> onFrame)
+    : clock_(clock), onFrame_(std::move(onFrame)), composer_(animation), schedule_(animation) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, kFormColour);
+  setPalette(p);
+  frameTimer_.setSingleShot(true);
+  frameTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&frameTimer_, &QTimer::timeout, this, [this] {
+    showFrame(schedule_.advance(clock_.elapsed()));
+    scheduleNext();
+  });
+}
+
+void PuckWindow::showFrame(std::size_t index) {
+  if (onFrame_) onFrame_(index);
+  composer_.paint(index);
+  const pictures::Canvas scaled =
+      pictures::scaleNearest(composer_.canvas(), kImage1.width(), kImage1.height());
+  // The picture's transparent pixels (none in the dancer) show the panel.
+  QImage image(reinterpret_cast<const uchar*>(scaled.pixels.data()), scaled.width, scaled.height,
+               QImage::Format_ARGB32);
+  box_ = QImage(kImage1.size(), QImage::Format_RGB32);
+  box_.fill(kPanelColour);
+  QPainter(&box_).drawImage(0, 0, image);
+  update(kImage1);
+}
+
+void PuckWindow::scheduleNext() {
+  if (const auto due = schedule_.nextDue()) {
+    frameTimer_.start(static_cast<int>(std::max<qint64>(0, *due - clock_.elapsed())));
+  }
+}
+
+void PuckWindow::paintEvent(QPaintEvent*) {
+  if (!started_) {
+    // The animation starts at the first paint, with frame 0 painted at once.
+    started_ = true;
+    showFrame(schedule_.start(clock_.elapsed()));
+    scheduleNext();
+  }
+  QPainter p(this);
+  p.fillRect(rect(), kFormColour);
+  p.fillRect(kPanel1, kPanelColour);
+  // Two raised bevels of one pixel: light above and left, dark below and right.
+  for (const QRect bevel : {kPanel1, kPanel1.adjusted(1, 1, -1, -1)}) {
+    p.setPen(Qt::white);
+    p.drawLine(bevel.topLeft(), bevel.topRight());
+    p.drawLine(bevel.topLeft(), bevel.bottomLeft());
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(bevel.bottomLeft(), bevel.bottomRight());
+    p.drawLine(bevel.topRight(), bevel.bottomRight());
+  }
+  p.drawImage(kImage1.topLeft(), box_);
+}
+
+}  // namespace desktop
