@@ -102,49 +102,64 @@ QSize QtWindowOps::clientSize() const {
           std::max(1, wanted_.height - m.top() - m.bottom())};
 }
 
-void QtWindowOps::applyPosition() {
-  // With north-west gravity the window manager puts the frame's outer
-  // top-left corner where we ask; without a window manager there is no frame.
-  const std::uint32_t xy[] = {static_cast<std::uint32_t>(wanted_.left + origin_.x()),
-                              static_cast<std::uint32_t>(wanted_.top + origin_.y())};
-  xcb_configure_window(x_, window(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, xy);
-  ++requests_;
-  placed_ = true;
-}
-
-void QtWindowOps::applySize() {
-  const QSize client = clientSize();
-  if (fixed_) {
-    // WM_NORMAL_HINTS: a fixed size (minimum = maximum) and north-west gravity.
-    std::uint32_t hints[18] = {};
-    hints[0] = (1u << 2) | (1u << 4) | (1u << 5) | (1u << 9);  // PPosition, PMin, PMax, PWinGravity
-    hints[5] = hints[7] = static_cast<std::uint32_t>(client.width());
-    hints[6] = hints[8] = static_cast<std::uint32_t>(client.height());
-    hints[17] = XCB_GRAVITY_NORTH_WEST;
-    xcb_change_property(x_, XCB_PROP_MODE_REPLACE, window(), XCB_ATOM_WM_NORMAL_HINTS,
-                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
-    ++requests_;
-  }
-  const std::uint32_t size[] = {static_cast<std::uint32_t>(client.width()),
-                                static_cast<std::uint32_t>(client.height())};
-  xcb_configure_window(x_, window(), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-  ++requests_;
-  sized_ = true;
-}
-
 void QtWindowOps::setOuter(const Outer& bounds, Bound changed) {
   wanted_ = bounds;
   if (changed == Bound::Left || changed == Bound::Top) {
-    applyPosition();
+    positionDirty_ = true;
   } else {
-    applySize();
+    sizeDirty_ = true;
   }
 }
 
+void QtWindowOps::flush() {
+  if (!positionDirty_ && !sizeDirty_) return;
+  std::uint16_t mask = 0;
+  std::uint32_t values[4];
+  int n = 0;
+  if (positionDirty_) {
+    // With north-west gravity the window manager puts the frame's outer
+    // top-left corner where we ask; without a window manager there is no frame.
+    mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+    values[n++] = static_cast<std::uint32_t>(wanted_.left + origin_.x());
+    values[n++] = static_cast<std::uint32_t>(wanted_.top + origin_.y());
+    placed_ = true;
+  }
+  if (sizeDirty_) {
+    const QSize client = clientSize();
+    if (fixed_) {
+      // WM_NORMAL_HINTS: a fixed size (minimum = maximum) and north-west gravity.
+      std::uint32_t hints[18] = {};
+      hints[0] =
+          (1u << 2) | (1u << 4) | (1u << 5) | (1u << 9);  // PPosition, PMin, PMax, PWinGravity
+      hints[5] = hints[7] = static_cast<std::uint32_t>(client.width());
+      hints[6] = hints[8] = static_cast<std::uint32_t>(client.height());
+      hints[17] = XCB_GRAVITY_NORTH_WEST;
+      xcb_change_property(x_, XCB_PROP_MODE_REPLACE, window(), XCB_ATOM_WM_NORMAL_HINTS,
+                          XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+      ++requests_;
+    }
+    mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+    values[n++] = static_cast<std::uint32_t>(client.width());
+    values[n++] = static_cast<std::uint32_t>(client.height());
+    sized_ = true;
+  }
+  xcb_configure_window(x_, window(), mask, values);
+  ++requests_;
+  positionDirty_ = sizeDirty_ = false;
+}
+
 void QtWindowOps::frameExtentsChanged() {
-  if (sized_) applySize();
-  if (placed_) applyPosition();
+  positionDirty_ = placed_;
+  sizeDirty_ = sized_;
+  flush();
   xcb_flush(x_);
+}
+
+bool QtWindowOps::isMoveOnly(int width, int height) {
+  const QSize size(width, height);
+  if (size == knownSize_) return true;
+  knownSize_ = size;
+  return false;
 }
 
 void QtWindowOps::restore() {
@@ -228,15 +243,15 @@ QtProgram::QtProgram(const pictures::GifAnimation& dancer, QSize greenPicture, Q
   QObject::connect(&timerSpel_, &QTimer::timeout, [this] {
     requests_ = 0;
     handlers_->TimerSpelTimer();
-    xcb_flush(x_);
+    flushBounds();
     trace_.tick(handlers_->rally(), requests_);
   });
   timer1_.setTimerType(Qt::PreciseTimer);
   timer1_.setInterval(200);
   QObject::connect(&timer1_, &QTimer::timeout, [this] {
     handlers_->Timer1Timer();
+    flushBounds();
     button2_->setFocus();
-    xcb_flush(x_);
     trace_.line("bar");
   });
   qApp->installNativeEventFilter(this);
@@ -244,6 +259,13 @@ QtProgram::QtProgram(const pictures::GifAnimation& dancer, QSize greenPicture, Q
 
 QtProgram::~QtProgram() {
   qApp->removeNativeEventFilter(this);
+}
+
+void QtProgram::flushBounds() {
+  for (QtWindowOps* ops : {mainOps_.get(), redOps_.get(), whiteOps_.get(), puckOps_.get()}) {
+    ops->flush();
+  }
+  xcb_flush(x_);
 }
 
 void QtProgram::start() {
@@ -287,7 +309,18 @@ void QtProgram::ShowMessage(const std::string& text) {
 bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
   if (type != "xcb_generic_event_t") return false;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+  const int kind = event->response_type & 0x7f;
+  if (kind == XCB_CONFIGURE_NOTIFY) {
+    // A follower that only moved: Qt would ask the server for the frame
+    // margins again, a round trip per window and tick, to update a position
+    // nothing reads (the bounds layer keeps its own). Size changes go to Qt.
+    const auto* notify = static_cast<const xcb_configure_notify_event_t*>(message);
+    for (QtWindowOps* ops : {redOps_.get(), whiteOps_.get(), puckOps_.get()}) {
+      if (ops->window() == notify->window) return ops->isMoveOnly(notify->width, notify->height);
+    }
+    return false;
+  }
+  if (kind != XCB_PROPERTY_NOTIFY) return false;
   const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
   if (notify->atom != frameExtentsAtom_) return false;
   for (QtWindowOps* ops : {mainOps_.get(), redOps_.get(), whiteOps_.get(), puckOps_.get()}) {

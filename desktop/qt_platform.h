@@ -1,7 +1,7 @@
 // The Qt (X11/xcb) side of the program: the four windows built from their
 // descriptions, the Platform the handlers run against, the two timers, and
-// the diagnostic trace. Window moves go to the X server directly as one
-// ConfigureWindow each, so that a tick costs one request per moved window.
+// the diagnostic trace. Window moves go to the X server directly, one
+// ConfigureWindow per moved window and tick.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -55,13 +55,17 @@ class QtWindowOps final : public WindowOps {
   // shown maximized and keeps a resizable frame until restored.
   void show(const Description& d, bool skipTaskbar);
   void showMaximized();
+  // Sends what setOuter changed since the last flush as one ConfigureWindow:
+  // the handlers set Left and Top one after the other, and nothing runs in
+  // between that could see the window half moved.
+  void flush();
   // The window manager changed the frame: the outer bounds are applied again.
   void frameExtentsChanged();
+  // True if a ConfigureNotify of this size leaves the size as it was.
+  bool isMoveOnly(int width, int height);
   unsigned window() const;
 
  private:
-  void applyPosition();
-  void applySize();
   QSize clientSize() const;
 
   const char* name_;
@@ -73,6 +77,8 @@ class QtWindowOps final : public WindowOps {
   Outer wanted_;
   bool fixed_ = true;
   bool placed_ = false, sized_ = false;
+  bool positionDirty_ = false, sizeDirty_ = false;
+  QSize knownSize_;
 };
 
 class QtProgram final : public Platform, private QAbstractNativeEventFilter {
@@ -96,6 +102,7 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
 
  private:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+  void flushBounds();
 
   QElapsedTimer clock_;
   Trace trace_;

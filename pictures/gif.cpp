@@ -119,13 +119,13 @@ class Decoder {
     const auto maxIndex = *std::max_element(frame.indices.begin(), frame.indices.end());
     if (maxIndex >= frame.palette.size()) return "pixel index outside the colour table";
 
-    if (control_) {
+    if (controlPending_) {
       frame.hasControl = true;
-      frame.delay = control_->delay;
-      frame.disposal = control_->disposal;
-      frame.userInput = control_->userInput;
-      frame.transparentIndex = control_->transparentIndex;
-      control_.reset();
+      frame.delay = control_.delay;
+      frame.disposal = control_.disposal;
+      frame.userInput = control_.userInput;
+      frame.transparentIndex = control_.transparentIndex;
+      controlPending_ = false;
     }
     if (loopPending_) {
       out.loopFrame = out.frames.size();
@@ -148,6 +148,7 @@ class Decoder {
       c.delay = block[2] | (block[3] << 8);
       if (packed & 1) c.transparentIndex = block[4];
       control_ = c;
+      controlPending_ = true;
     }
     const bool loopBlock = code == APPLICATION_EXT_FUNC_CODE && block != nullptr &&
                            block[0] == 11 &&
@@ -169,7 +170,8 @@ class Decoder {
 
  private:
   GifFileType* gif_;
-  std::optional<Control> control_;
+  Control control_;  // the last graphic control extension, while controlPending_
+  bool controlPending_ = false;
   bool loopPending_ = false;
 };
 

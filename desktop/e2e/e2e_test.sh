@@ -81,8 +81,10 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       sleep 1
       second=$(check_places)
       [ "$first" != "$second" ] || fail "the followers did not move in a second"
-      awk '$1 == "tick" && NR > 8 && $NF > 6 { bad = 1 } END { exit bad }' "$trace" ||
-        fail "a tick sent more than 6 requests"
+      # After the first tick, which sizes the windows, only moves: one
+      # request per window at most.
+      awk '$1 == "tick" && seen++ && $NF > 3 { bad = 1 } END { exit bad }' "$trace" ||
+        fail "a tick sent more than 3 requests"
       ;;
     focus)
       start
