@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
   // Court pixels are screen pixels.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // Nothing here draws with OpenGL; loading it would cost megabytes.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
   QApplication app(argc, argv);
   QApplication::setApplicationName(desktop::kApplicationTitle);
 

@@ -91,6 +91,12 @@ void QtWindowOps::show(const Description& d, bool skipTaskbar) {
   widget_.show();
 }
 
+void QtWindowOps::setServerBackground(QColor colour) {
+  // A TrueColor pixel, as on every display Qt's xcb platform supports.
+  const std::uint32_t pixel = colour.rgb() & 0xffffffu;
+  xcb_change_window_attributes(x_, window(), XCB_CW_BACK_PIXEL, &pixel);
+}
+
 void QtWindowOps::showMaximized() {
   fixed_ = false;
   widget_.showMaximized();
@@ -276,7 +282,9 @@ void QtProgram::start() {
   handlers_->FormCreate();
   mainOps_->showMaximized();
   redOps_->show(kFormvanster, true);
+  redOps_->setServerBackground(Qt::red);
   whiteOps_->show(kFormhoger, true);
+  whiteOps_->setServerBackground(Qt::white);
   puckOps_->show(kFormpuck, true);
   trace_.line("shown");
 }
@@ -319,6 +327,12 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
       if (ops->window() == notify->window) return ops->isMoveOnly(notify->width, notify->height);
     }
     return false;
+  }
+  if (kind == XCB_EXPOSE) {
+    // The paddle windows are one colour, which the server fills in itself
+    // (setServerBackground): windows passing over them cost no repaint.
+    const auto* expose = static_cast<const xcb_expose_event_t*>(message);
+    return expose->window == redOps_->window() || expose->window == whiteOps_->window();
   }
   if (kind != XCB_PROPERTY_NOTIFY) return false;
   const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);

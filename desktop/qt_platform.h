@@ -54,6 +54,9 @@ class QtWindowOps final : public WindowOps {
   // stay off the task bar and pager when `skipTaskbar`; the main window is
   // shown maximized and keeps a resizable frame until restored.
   void show(const Description& d, bool skipTaskbar);
+  // For a window of one plain colour: the X server fills exposed parts with
+  // it, so that Qt need not repaint them (see QtProgram::nativeEventFilter).
+  void setServerBackground(QColor colour);
   void showMaximized();
   // Sends what setOuter changed since the last flush as one ConfigureWindow:
   // the handlers set Left and Top one after the other, and nothing runs in

@@ -47,12 +47,15 @@ void Composer::paint(std::size_t index) {
 Canvas scaleNearest(const Canvas& source, int width, int height) {
   Canvas out{width, height, {}};
   out.pixels.resize(static_cast<std::size_t>(width) * height);
+  std::vector<int> columns(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    columns[x] = static_cast<int>(static_cast<long long>(x) * source.width / width);
+  }
   for (int y = 0; y < height; ++y) {
     const int sy = static_cast<int>(static_cast<long long>(y) * source.height / height);
-    for (int x = 0; x < width; ++x) {
-      const int sx = static_cast<int>(static_cast<long long>(x) * source.width / width);
-      out.pixels[static_cast<std::size_t>(y) * width + x] = source.at(sx, sy);
-    }
+    const Argb* row = source.pixels.data() + static_cast<std::size_t>(sy) * source.width;
+    Argb* to = out.pixels.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x) to[x] = row[columns[x]];
   }
   return out;
 }
