@@ -1,5 +1,6 @@
 #include "desktop/puck_window.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace desktop {
@@ -14,7 +15,11 @@ const QColor kFormColour(174, 175, 210);   // 13807534, the window under the pan
 
 PuckWindow::PuckWindow(const pictures::GifAnimation& animation, const QElapsedTimer& clock,
                        std::function<void(std::size_t)> onFrame)
-    : clock_(clock), onFrame_(std::move(onFrame)), composer_(animation), schedule_(animation) {
+    : clock_(clock),
+      onFrame_(std::move(onFrame)),
+      composer_(animation),
+      schedule_(animation),
+      box_(kImage1.size(), QImage::Format_RGB32) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   QPalette p = palette();
   p.setColor(QPalette::Window, kFormColour);
@@ -32,12 +37,16 @@ void PuckWindow::showFrame(std::size_t index) {
   composer_.paint(index);
   const pictures::Canvas scaled =
       pictures::scaleNearest(composer_.canvas(), kImage1.width(), kImage1.height());
-  // The picture's transparent pixels (none in the dancer) show the panel.
-  QImage image(reinterpret_cast<const uchar*>(scaled.pixels.data()), scaled.width, scaled.height,
-               QImage::Format_ARGB32);
-  box_ = QImage(kImage1.size(), QImage::Format_RGB32);
-  box_.fill(kPanelColour);
-  QPainter(&box_).drawImage(0, 0, image);
+  // A GIF pixel is opaque or transparent; transparent ones (none in the
+  // dancer) show the panel.
+  const QRgb panel = kPanelColour.rgb();
+  for (int y = 0; y < scaled.height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(box_.scanLine(y));
+    for (int x = 0; x < scaled.width; ++x) {
+      const pictures::Argb c = scaled.pixels[static_cast<std::size_t>(y) * scaled.width + x];
+      row[x] = (c >> 24) != 0 ? c : panel;
+    }
+  }
   update(kImage1);
 }
 
@@ -47,7 +56,7 @@ void PuckWindow::scheduleNext() {
   }
 }
 
-void PuckWindow::paintEvent(QPaintEvent*) {
+void PuckWindow::paintEvent(QPaintEvent* event) {
   if (!started_) {
     // The animation starts at the first paint, with frame 0 painted at once.
     started_ = true;
@@ -55,6 +64,10 @@ void PuckWindow::paintEvent(QPaintEvent*) {
     scheduleNext();
   }
   QPainter p(this);
+  if (kImage1.contains(event->rect())) {  // a new frame: the box alone
+    p.drawImage(kImage1.topLeft(), box_);
+    return;
+  }
   p.fillRect(rect(), kFormColour);
   p.fillRect(kPanel1, kPanelColour);
   // Two raised bevels of one pixel: light above and left, dark below and right.

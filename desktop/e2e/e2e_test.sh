@@ -11,7 +11,7 @@ export LSAN_OPTIONS="suppressions=$src/desktop/e2e/lsan.supp:print_suppressions=
 if [ "${E2E_INSIDE:-}" = 1 ]; then
   work=$(mktemp -d)
   trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-  fail() { echo "FAIL [$scenario]: $*"; exit 1; }
+  fail() { echo "FAIL [$scenario]: $*" >&2; exit 1; }
   trace=$work/trace
 
   start() {
@@ -38,7 +38,12 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   ours() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
   named() { for w in $(ours); do [ "$(xprop -id "$w" WM_NAME)" = "WM_NAME(STRING) = \"$1\"" ] && echo "$w"; done; }
   bar() { named "Quarrix Zop-Zap Moxel"; }
-  followers() { named " "; for w in $(ours); do xprop -id "$w" WM_NAME | grep -q '""' && echo "$w"; done; }
+  # Ours but the bar and the About box: the paddles (" ") and the puck (no caption).
+  followers() {
+    for w in $(ours); do
+      xprop -id "$w" WM_NAME | grep -q 'Quarrix\|QuarrixZopZapMoxel' || echo "$w"
+    done
+  }
   ticks() { grep -c '^tick' "$trace"; }
 
   # With the program stopped, every follower's outer rectangle is its
@@ -52,7 +57,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     local seen=""
     for w in $(followers); do seen="$seen|$(outer "$w")"; done
     kill -CONT "$pid"
-    for want in "$rl $rt 30 100" "$gl $gt 30 100" "$pl $pt 125 121"; do
+    local ox=${origin_x:-0}
+    for want in "$((rl + ox)) $rt 30 100" "$((gl + ox)) $gt 30 100" "$((pl + ox)) $pt 125 121"; do
       grep -qF "|$want" <<<"$seen|" || fail "no follower at '$want' (sprites: $last; windows:$seen)"
     done
     echo "$last"
@@ -85,6 +91,16 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # request per window at most.
       awk '$1 == "tick" && seen++ && $NF > 3 { bad = 1 } END { exit bad }' "$trace" ||
         fail "a tick sent more than 3 requests"
+      ;;
+    monitors)
+      # Two monitors side by side, the primary one on the right: court
+      # coordinates are the primary monitor's own.
+      xrandr --setmonitor left 1024/270x768/203+0+0 none >/dev/null
+      xrandr --setmonitor '*right' 1024/270x768/203+1024+0 none >/dev/null
+      start
+      [ "$(outer "$(bar)")" = "1436 10 200 60" ] || fail "bar at $(outer "$(bar)"), wanted 1436 10 200 60"
+      origin_x=1024
+      check_places >/dev/null
       ;;
     focus)
       start
@@ -156,6 +172,7 @@ run() {
 }
 run 1024x768 windows
 run 1920x1080 windows
+run 2048x768 monitors
 run 1024x768 focus
 run 1024x768 about
 run 1024x768 closebox
