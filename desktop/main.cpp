@@ -1,17 +1,65 @@
 // zopzap: the desktop program. Wires the libraries: checks for an X11
 // display, loads the embedded pictures, and starts the show.
+#include <fcntl.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QIcon>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "desktop/main_form.h"
 #include "desktop/qt_platform.h"
 #include "pictures/assets.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "Usage: zopzap [--help] [--version]\n"
+    "Zop-Zap plays a self-running two-paddle rally across your screen, over your\n"
+    "windows: a white and a red window are the paddles, a window with a dancing\n"
+    "figure is the puck. The bar at the top centre has \"About\" and \"Close\".\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "It takes no other arguments and ignores any (Qt's standard options apply).\n"
+    "It needs an X11 display; on Wayland it runs on XWayland.\n"
+    "Exit status: 0 when closed (also on SIGTERM or SIGINT), 1 without a display\n"
+    "or when the X server goes away.\n";
+
+// SIGTERM and SIGINT end the show as "Close" does; the handler only wakes
+// the event loop through this pipe.
+int signalPipe[2] = {-1, -1};
+
+extern "C" void onTerminate(int) {
+  const char byte = 1;
+  const ssize_t ignored = write(signalPipe[1], &byte, 1);
+  (void)ignored;
+}
+
+bool watchTerminationSignals() {
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = onTerminate;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+// Qt's own words when the X server goes away, in ours; the rest as Qt says it.
+QtMessageHandler qtDefaultHandler = nullptr;
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith("The X11 connection broke")) {
+    std::fprintf(stderr, "zopzap: the connection to the X server is lost; ending\n");
+    return;
+  }
+  qtDefaultHandler(type, context, message);
+}
 
 // Qt aborts when it cannot reach a display; say it plainly instead.
 bool x11DisplayReachable() {
@@ -33,7 +81,22 @@ bool x11DisplayReachable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("zopzap %s\n", ZOPZAP_VERSION);
+      return 0;
+    }
+  }
   if (!x11DisplayReachable()) return 1;
+  qtDefaultHandler = qInstallMessageHandler(onQtMessage);
+  if (!watchTerminationSignals()) {
+    std::fprintf(stderr, "zopzap: cannot watch for SIGTERM: %s\n", std::strerror(errno));
+    return 1;
+  }
   // Global window positions exist on X11 only; on Wayland we run on XWayland.
   qputenv("QT_QPA_PLATFORM", "xcb");
   // Court pixels are screen pixels.
@@ -57,6 +120,13 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.image)));
 
   desktop::QtProgram program(dancer.animation, green.image.size(), red.image.size());
+  QSocketNotifier terminate(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(&terminate, &QSocketNotifier::activated, [&program] {
+    char drained[16];
+    while (read(signalPipe[0], drained, sizeof drained) > 0) {
+    }
+    program.closeAsIfClosePressed();
+  });
   program.start();
   return QApplication::exec();
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace desktop {
 namespace {
@@ -76,18 +77,27 @@ unsigned QtWindowOps::window() const {
   return static_cast<unsigned>(widget_.winId());
 }
 
+void QtWindowOps::prepareFirstMap(bool skipTaskbar) {
+  // Set on the unmapped window, where the window manager reads them at the
+  // first map; Qt adds its own states (stay on top, maximized) to these.
+  // Sticky, on every virtual desktop: the rally follows the user around.
+  std::vector<xcb_atom_t> states{internAtom(x_, "_NET_WM_STATE_STICKY")};
+  if (skipTaskbar) {
+    states.push_back(internAtom(x_, "_NET_WM_STATE_SKIP_TASKBAR"));
+    states.push_back(internAtom(x_, "_NET_WM_STATE_SKIP_PAGER"));
+  }
+  xcb_change_property(x_, XCB_PROP_MODE_REPLACE, window(), internAtom(x_, "_NET_WM_STATE"),
+                      XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()), states.data());
+  const std::uint32_t allDesktops = 0xffffffffu;
+  xcb_change_property(x_, XCB_PROP_MODE_REPLACE, window(), internAtom(x_, "_NET_WM_DESKTOP"),
+                      XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+}
+
 void QtWindowOps::show(const Description& d, bool skipTaskbar) {
   widget_.move(d.left + origin_.x(), d.top + origin_.y());
   widget_.resize(d.clientWidth, d.clientHeight);
   wanted_ = {d.left, d.top, d.clientWidth, d.clientHeight};
-  if (skipTaskbar) {
-    // Set on the unmapped window, where the window manager reads it at the
-    // first map; Qt adds its own states (stay on top) to what it finds.
-    const xcb_atom_t states[] = {internAtom(x_, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                 internAtom(x_, "_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(x_, XCB_PROP_MODE_REPLACE, window(), internAtom(x_, "_NET_WM_STATE"),
-                        XCB_ATOM_ATOM, 32, 2, states);
-  }
+  prepareFirstMap(skipTaskbar);
   widget_.show();
 }
 
@@ -99,6 +109,7 @@ void QtWindowOps::setServerBackground(QColor colour) {
 
 void QtWindowOps::showMaximized() {
   fixed_ = false;
+  prepareFirstMap(false);
   widget_.showMaximized();
 }
 
@@ -286,7 +297,15 @@ void QtProgram::start() {
   whiteOps_->show(kFormhoger, true);
   whiteOps_->setServerBackground(Qt::white);
   puckOps_->show(kFormpuck, true);
+  const rally::Court& court = handlers_->rally().PanelBana;
+  trace_.line(
+      ("court " + std::to_string(court.Width) + " " + std::to_string(court.Height)).c_str());
   trace_.line("shown");
+}
+
+void QtProgram::closeAsIfClosePressed() {
+  trace_.line("signal");
+  handlers_->Button1Click();
 }
 
 QImage QtProgram::CaptureWindowToBitmap() {

@@ -50,14 +50,16 @@ class QtWindowOps final : public WindowOps {
   void restore() override;
   void close() override;
 
-  // Shows the window at its description place and client size, marked to
-  // stay off the task bar and pager when `skipTaskbar`; the main window is
-  // shown maximized and keeps a resizable frame until restored.
+  // Shows the window at its description place and client size (see
+  // prepareFirstMap); the main window is shown maximized and keeps a
+  // resizable frame until restored.
   void show(const Description& d, bool skipTaskbar);
   // For a window of one plain colour: the X server fills exposed parts with
   // it, so that Qt need not repaint them (see QtProgram::nativeEventFilter).
   void setServerBackground(QColor colour);
   void showMaximized();
+  // Marks the unmapped window sticky and, when asked, off the task bar and pager.
+  void prepareFirstMap(bool skipTaskbar);
   // Sends what setOuter changed since the last flush as one ConfigureWindow:
   // the handlers set Left and Top one after the other, and nothing runs in
   // between that could see the window half moved.
@@ -93,6 +95,8 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
   // Start-up: the main window with its timers and FormCreate, shown
   // maximized, then the red, the white and the puck window.
   void start();
+  // Ends the show as "Close" does: the followers hidden, then the main window.
+  void closeAsIfClosePressed();
 
   QImage CaptureWindowToBitmap() override;
   std::uint64_t timeOfDaySeed() override;

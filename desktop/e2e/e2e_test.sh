@@ -45,6 +45,36 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     done
   }
   ticks() { grep -c '^tick' "$trace"; }
+  # ends_within MS: waits up to MS for the program to end; sets status and
+  # took (milliseconds), fails if it is still running.
+  ends_within() {
+    local t0 t1
+    t0=$(date +%s%N)
+    for _ in $(seq $(($1 / 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
+    kill -0 "$pid" 2>/dev/null && fail "still running $1 ms later"
+    t1=$(date +%s%N)
+    wait "$pid"
+    status=$?
+    took=$(((t1 - t0) / 1000000))
+  }
+  close_order() { sed -n 's/^close \([A-Za-z]*\).*/\1/p' "$trace" | tr '\n' ' '; }
+  still_following() {
+    local a b=""
+    a=$(check_places) || exit 1
+    sleep 0.5
+    b=$(check_places) || exit 1
+    [ "$a" != "$b" ] || fail "the followers stopped"
+  }
+  follower_places() { for w in $(followers); do outer "$w"; done | sort | tr '\n' '|'; }
+  # The stay-on-top bar at the top centre, and stay-on-top followers.
+  still_in_place() {
+    local b
+    b=$(bar)
+    [ "$(outer "$b")" = "412 10 200 60" ] || fail "bar at $(outer "$b")"
+    for w in $(ours); do
+      xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "$w no longer above"
+    done
+  }
 
   # With the program stopped, every follower's outer rectangle is its
   # sprite's place with the follower's size.
@@ -65,6 +95,61 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   }
 
   case $scenario in
+    sigterm | sigint)
+      start
+      kill -"${scenario#sig}" "$pid"
+      ends_within 2000
+      [ $status -eq 0 ] || fail "ended with status $status"
+      [ "$(close_order)" = "Formvanster Formhoger Formpuck MainForm " ] || fail "close order: $(close_order)"
+      echo "  $scenario: ended in $took ms"
+      ;;
+    xserver_dies)
+      start
+      kill "$XVFB_PID"
+      ends_within 3000
+      [ $status -ne 0 ] && [ $status -lt 128 ] || fail "ended with status $status"
+      [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "expected one line, got: $(cat "$work/stderr")"
+      grep -q '^zopzap: ' "$work/stderr" || fail "message: $(cat "$work/stderr")"
+      echo "  xserver_dies: ended in $took ms, status $status: $(cat "$work/stderr")"
+      : >"$work/stderr"
+      ;;
+    wm_replaced)
+      start
+      openbox --replace --sm-disable >/dev/null 2>&1 &
+      sleep 1.5
+      still_in_place
+      still_following
+      kill "$WM_PID" 2>/dev/null  # the replaced one has gone; the new one goes too
+      pkill -x openbox
+      sleep 0.5
+      openbox --sm-disable >/dev/null 2>&1 &
+      sleep 1.5
+      still_in_place
+      still_following
+      ;;
+    no_wm)
+      start
+      b=$(bar)
+      [ "$(outer "$b")" = "412 10 200 60" ] || fail "bar at $(outer "$b") without a window manager"
+      still_following
+      xdotool mousemove --sync $((412 + 143)) $((10 + 16)) click 1
+      ends_within 2000
+      [ $status -eq 0 ] || fail "Close ended with status $status"
+      ;;
+    screen_resized)
+      start
+      # Xvfb takes the new size though it cannot fit its one output to it.
+      xrandr --fb 800x600 >/dev/null 2>&1
+      xdpyinfo | grep -q 'dimensions: *800x600' || fail "xrandr could not shrink the screen"
+      sleep 1
+      kill -0 "$pid" 2>/dev/null || fail "the program died when the screen changed"
+      grep -q '^court 1024 768' "$trace" || fail "court: $(grep '^court' "$trace")"
+      # The window manager may keep windows on the smaller screen at first;
+      # the followers must go on moving.
+      a=$(follower_places)
+      sleep 0.5
+      [ "$a" != "$(follower_places)" ] || fail "the followers stopped after the resize"
+      ;;
     windows)
       start
       want_left=$(( $(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x.*/\1/p') / 2 - 100 ))
@@ -131,13 +216,15 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       [ -n "$box" ] || fail "no box captioned QuarrixZopZapMoxel"
       grep -q '^about-open' "$trace" || fail "About did not open the box"
       first=$(check_places)
+      before=$(ticks)
       xdotool mousemove --sync $((bx + 143)) $((by + 16)) click 1  # Close, while the box is open
-      sleep 1
+      sleep 10  # a long while
       second=$(check_places)
+      [ $(( $(ticks) - before )) -ge 150 ] || fail "the rally slowed under the box: $(( $(ticks) - before )) ticks in 10 s"
       [ "$first" != "$second" ] || fail "the followers stood still under the box"
       kill -0 "$pid" 2>/dev/null || fail "Close worked while the box was open"
       grep -q '^close' "$trace" && fail "Close reacted while the box was open"
-      xdotool windowactivate --sync "$box" key Return
+      xdotool windowactivate --sync "$box" key Return 2>/dev/null
       for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break; sleep 0.05; done
       grep -q '^about-closed' "$trace" || fail "the box did not close"
       xdotool mousemove --sync $((bx + 143)) $((by + 16)) click 1
@@ -150,7 +237,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       ;;
     closebox)
       start
-      xdotool windowactivate --sync "$(bar)" key alt+F4
+      xdotool windowactivate --sync "$(bar)" key alt+F4 2>/dev/null
       for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
       kill -0 "$pid" 2>/dev/null && fail "the close box did not end the program"
       wait "$pid"
@@ -176,6 +263,13 @@ run 2048x768 monitors
 run 1024x768 focus
 run 1024x768 about
 run 1024x768 closebox
+run 1024x768 sigterm
+run 1024x768 sigint
+run 1024x768 xserver_dies
+run 1024x768 wm_replaced
+run 1024x768 screen_resized
+E2E_INSIDE=1 scenario=no_wm timeout 60 "$src/scripts/with-xvfb" --no-wm "$0" "$bin" "$src" ||
+  failures=$((failures + 1))
 
 # No display at all, or one that cannot be opened: a message and status 1.
 for display in "" ":97"; do
