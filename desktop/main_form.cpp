@@ -40,24 +40,25 @@ void MainFormHandlers::TimerSpelTimer() {
   (void)rally::GameStep(rally_, random_);
   formvanster_.setLeft(rally_.SpRed.Left);
   formvanster_.setTop(rally_.SpRed.Top);
-  formvanster_.setHeight(100);
-  formvanster_.setWidth(30);
+  formvanster_.setHeight(kPaddleWindowSize.height());
+  formvanster_.setWidth(kPaddleWindowSize.width());
   formhoger_.setLeft(rally_.SpGreen.Left);
   formhoger_.setTop(rally_.SpGreen.Top);
-  formhoger_.setHeight(100);
-  formhoger_.setWidth(30);
+  formhoger_.setHeight(kPaddleWindowSize.height());
+  formhoger_.setWidth(kPaddleWindowSize.width());
   formpuck_.setLeft(rally_.Puck.Left);
   formpuck_.setTop(rally_.Puck.Top);
-  formpuck_.setHeight(121);
-  formpuck_.setWidth(125);
+  formpuck_.setHeight(kPuckWindowSize.height());
+  formpuck_.setWidth(kPuckWindowSize.width());
 }
 
 void MainFormHandlers::Timer1Timer() {
+  const QRect bar = barBounds(rally_.PanelBana.Width);
   mainForm_.restore();
-  mainForm_.setLeft(rally_.PanelBana.Width / 2 - 100);
-  mainForm_.setTop(10);
-  mainForm_.setWidth(200);
-  mainForm_.setHeight(60);
+  mainForm_.setLeft(bar.left());
+  mainForm_.setTop(bar.top());
+  mainForm_.setWidth(bar.width());
+  mainForm_.setHeight(bar.height());
   platform_.disableTimer1();
 }
 

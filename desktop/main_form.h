@@ -8,24 +8,11 @@
 #include <QSize>
 #include <string>
 
+#include "desktop/descriptions.h"
 #include "desktop/platform.h"
 #include "rally/rally.h"
 
 namespace desktop {
-
-inline constexpr const char* kApplicationTitle = "QuarrixZopZapMoxel";
-inline constexpr const char* kMainCaption = "Quarrix Zop-Zap Moxel";
-inline constexpr const char* kCreditLine = "drawn and built for Linux by the Zop-Zap developers";
-
-// What the window descriptions give: places are outer top-left corners,
-// sizes client sizes.
-inline constexpr QSize kBackgroundDescriptionSize{800, 400};
-struct Description {
-  int left, top, clientWidth, clientHeight;
-};
-inline constexpr Description kFormvanster{263, 214, 116, 162};
-inline constexpr Description kFormhoger{200, 120, 116, 162};
-inline constexpr Description kFormpuck{200, 177, 129, 135};
 
 class MainFormHandlers {
  public:

@@ -3,15 +3,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "desktop/descriptions.h"
+
 namespace desktop {
-namespace {
-
-const QRect kPanel1(0, 0, 129, 137);
-const QRect kImage1(3, 3, 121, 129);
-const QColor kPanelColour(222, 219, 253);  // 16636894 as the description writes it
-const QColor kFormColour(174, 175, 210);   // 13807534, the window under the panel
-
-}  // namespace
 
 PuckWindow::PuckWindow(const pictures::GifAnimation& animation, const QElapsedTimer& clock,
                        std::function<void(std::size_t)> onFrame)
@@ -22,7 +16,7 @@ PuckWindow::PuckWindow(const pictures::GifAnimation& animation, const QElapsedTi
       box_(kImage1.size(), QImage::Format_RGB32) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   QPalette p = palette();
-  p.setColor(QPalette::Window, kFormColour);
+  p.setColor(QPalette::Window, kPuckFormColour);
   setPalette(p);
   frameTimer_.setSingleShot(true);
   frameTimer_.setTimerType(Qt::PreciseTimer);
@@ -68,7 +62,7 @@ void PuckWindow::paintEvent(QPaintEvent* event) {
     p.drawImage(kImage1.topLeft(), box_);
     return;
   }
-  p.fillRect(rect(), kFormColour);
+  p.fillRect(rect(), kPuckFormColour);
   p.fillRect(kPanel1, kPanelColour);
   // Two raised bevels of one pixel: light above and left, dark below and right.
   for (const QRect bevel : {kPanel1, kPanel1.adjusted(1, 1, -1, -1)}) {

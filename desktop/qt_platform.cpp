@@ -219,10 +219,10 @@ QtProgram::QtProgram(const pictures::GifAnimation& dancer, QSize greenPicture, Q
   buttonFont.setBold(true);
   // The components at their description places; no layout imposes sizes.
   button2_ = new QPushButton("About", main_.get());
-  button2_->setGeometry(11, 4, 83, 25);
+  button2_->setGeometry(kButton2);
   button2_->setFont(buttonFont);
   button1_ = new QPushButton("Close", main_.get());
-  button1_->setGeometry(104, 4, 83, 25);
+  button1_->setGeometry(kButton1);
   button1_->setFont(buttonFont);
   QWidget::setTabOrder(button2_, button1_);
   auto* label1 = new QLabel(QString("%1  %2").arg(kMainCaption, kCreditLine), main_.get());
@@ -256,7 +256,7 @@ QtProgram::QtProgram(const pictures::GifAnimation& dancer, QSize greenPicture, Q
   QObject::connect(button2_, &QPushButton::clicked, [this] { handlers_->Button2Click(); });
   QObject::connect(button1_, &QPushButton::clicked, [this] { handlers_->Button1Click(); });
   timerSpel_.setTimerType(Qt::PreciseTimer);
-  timerSpel_.setInterval(50);
+  timerSpel_.setInterval(kTickMs);
   QObject::connect(&timerSpel_, &QTimer::timeout, [this] {
     requests_ = 0;
     handlers_->TimerSpelTimer();
@@ -264,7 +264,7 @@ QtProgram::QtProgram(const pictures::GifAnimation& dancer, QSize greenPicture, Q
     trace_.tick(handlers_->rally(), requests_);
   });
   timer1_.setTimerType(Qt::PreciseTimer);
-  timer1_.setInterval(200);
+  timer1_.setInterval(kBarDelayMs);
   QObject::connect(&timer1_, &QTimer::timeout, [this] {
     handlers_->Timer1Timer();
     flushBounds();

@@ -19,20 +19,32 @@
 #include <string_view>
 #include <vector>
 
+#include <QFile>
+#include <cmath>
+
+#include "pictures/assets.h"
 #include "rally/rally.h"
+#include "tools/show_recorder.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zopzap-rally [--court WIDTHxHEIGHT] [--ticks N] [--seed S | --draws FILE]\n"
+    "Usage: zopzap-rally [--court WIDTHxHEIGHT] [--ticks N | --seconds S] [--seed S | --draws "
+    "FILE]\n"
+    "                    [--record FILE.gif [--scale F]]\n"
     "Play Zop-Zap's rally without a display and print it as CSV, one row per tick.\n"
     "\n"
     "  --court WIDTHxHEIGHT  the desktop's size in pixels (default 1024x768)\n"
-    "  --ticks N             number of 50 ms ticks to play (default 100)\n"
+    "  --ticks N             number of 50 ms ticks to play (default 100; 200 when recording)\n"
+    "  --seconds S           or the length in seconds, 20 ticks a second\n"
     "  --seed S              seed of the random source, 0 to 2^64-1 (default: from the\n"
     "                        clock, printed on stderr)\n"
     "  --draws FILE          replay recorded draws instead: whitespace-separated integers,\n"
     "                        each draw below n taking the next one modulo n; - reads stdin\n"
+    "  --record FILE.gif     also draw what the desktop would show, 20 frames a second,\n"
+    "                        into an animated GIF\n"
+    "  --scale F             the recording's size against the court's, 0 < F <= 1\n"
+    "                        (default 0.25 for courts wider than 1280, else 0.5)\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n"
     "\n"
@@ -46,9 +58,11 @@ constexpr const char* kHeader =
 struct Options {
   std::int32_t width = 1024;
   std::int32_t height = 768;
-  std::uint64_t ticks = 100;
+  std::optional<std::uint64_t> ticks;
   std::optional<std::uint64_t> seed;
   std::optional<std::string> drawsPath;
+  std::optional<std::string> recordPath;
+  std::optional<double> scale;
 };
 
 struct UsageError {
@@ -62,6 +76,15 @@ std::optional<T> parseNumber(std::string_view text) {
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
   return value;
+}
+
+// A plain decimal number such as 10 or 0.25; NaN when it is anything else.
+double parseDecimal(std::string_view text) {
+  const std::string s(text);
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  const bool plain = !s.empty() && s.find_first_not_of("0123456789.") == std::string::npos;
+  return plain && end == s.c_str() + s.size() ? v : std::nan("");
 }
 
 void parseCourt(std::string_view text, Options& options) {
@@ -80,7 +103,7 @@ void parseCourt(std::string_view text, Options& options) {
 
 Options parseArguments(int argc, char** argv) {
   Options options;
-  bool seen[4] = {};  // court, ticks, seed, draws
+  bool seen[7] = {};  // court, ticks, seed, draws, record, seconds, scale
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help") {
@@ -98,9 +121,10 @@ Options parseArguments(int argc, char** argv) {
       arg = arg.substr(0, eq);
       inlineValue = true;
     }
-    static constexpr std::string_view kNames[] = {"--court", "--ticks", "--seed", "--draws"};
+    static constexpr std::string_view kNames[] = {"--court",  "--ticks",   "--seed", "--draws",
+                                                  "--record", "--seconds", "--scale"};
     int which = -1;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 7; ++k) {
       if (arg == kNames[k]) which = k;
     }
     if (which < 0) throw UsageError{"unknown argument '" + std::string(argv[i]) + "'"};
@@ -133,11 +157,33 @@ Options parseArguments(int argc, char** argv) {
       case 3:
         options.drawsPath = std::string(value);
         break;
+      case 4:
+        if (value.empty()) throw UsageError{"--record needs a file name"};
+        options.recordPath = std::string(value);
+        break;
+      case 5: {
+        const double seconds = parseDecimal(value);
+        if (!(seconds > 0) || seconds > 1e9) {
+          throw UsageError{"invalid --seconds '" + std::string(value) +
+                           "': expected a positive number"};
+        }
+        options.ticks = static_cast<std::uint64_t>(std::llround(seconds * 20));
+        break;
+      }
+      case 6:
+        options.scale = parseDecimal(value);
+        if (!(*options.scale > 0 && *options.scale <= 1)) {
+          throw UsageError{"invalid --scale '" + std::string(value) +
+                           "': expected a number above 0 and at most 1"};
+        }
+        break;
     }
   }
   if (options.seed && options.drawsPath) {
     throw UsageError{"--seed and --draws exclude each other"};
   }
+  if (seen[1] && seen[5]) throw UsageError{"--ticks and --seconds exclude each other"};
+  if (options.scale && !options.recordPath) throw UsageError{"--scale needs --record"};
   return options;
 }
 
@@ -221,6 +267,37 @@ class RowWriter {
   bool ok_ = true;
 };
 
+// --record: the show drawn tick by tick, written as a GIF at the end.
+struct Recording {
+  explicit Recording(const Options& options) : dancer(pictures::loadDancer()) {
+    const double scale = options.scale.value_or(options.width > 1280 ? 0.25 : 0.5);
+    if (dancer.ok()) {
+      renderer.emplace(rally::Court{options.width, options.height}, dancer.animation, scale);
+      const QRect all = renderer->scaled({0, 0, options.width, options.height});
+      gif.emplace(all.width(), all.height(), 5);  // 20 frames a second
+    }
+  }
+  void frame(std::uint64_t tick, const rally::Rally& r) { gif->add(renderer->render(tick, r)); }
+  std::string write(const std::string& path) const {
+    QByteArray bytes;
+    try {
+      bytes = gif->finish();
+    } catch (const std::exception& e) {
+      return std::string("cannot encode the recording: ") + e.what();
+    }
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+      return "cannot write the recording to " + path + ": " + file.errorString().toStdString();
+    }
+    return {};
+  }
+
+  pictures::GifResult dancer;
+  std::optional<recorder::ShowRenderer> renderer;
+  std::optional<recorder::GifRecording> gif;
+};
+
 int run(const Options& options) {
   std::optional<rally::SeededRandom> seeded;
   std::optional<rally::ReplayRandom> replay;
@@ -233,18 +310,41 @@ int run(const Options& options) {
     random = &seeded.emplace(seed);
   }
 
+  std::optional<Recording> recording;
+  if (options.recordPath) {
+    recording.emplace(options);
+    if (!recording->dancer.ok()) {
+      std::fprintf(stderr, "zopzap-rally: %s\n", recording->dancer.error.c_str());
+      return 1;
+    }
+  }
+  const std::uint64_t ticks = options.ticks.value_or(options.recordPath ? 200 : 100);
+
   RowWriter out;
   out.header();
   rally::Rally r;
   bool ok = rally::ServeAndFitCourt(r, *random, options.width, options.height);
-  if (ok) out.row(0, r);
-  for (std::uint64_t tick = 1; ok && tick <= options.ticks; ++tick) {
+  if (ok) {
+    out.row(0, r);
+    if (recording) recording->frame(0, r);
+  }
+  for (std::uint64_t tick = 1; ok && tick <= ticks; ++tick) {
     ok = rally::GameStep(r, *random);
-    if (ok) out.row(tick, r);
+    if (ok) {
+      out.row(tick, r);
+      if (recording) recording->frame(tick, r);
+    }
   }
   if (!out.flush()) {
     std::fprintf(stderr, "zopzap-rally: cannot write the output: %s\n", std::strerror(errno));
     return 1;
+  }
+  // What was played is recorded, also when the draws ran out.
+  if (recording) {
+    if (const std::string error = recording->write(*options.recordPath); !error.empty()) {
+      std::fprintf(stderr, "zopzap-rally: %s\n", error.c_str());
+      return 1;
+    }
   }
   if (!ok) {
     std::fprintf(stderr, "zopzap-rally: the draws ran out: draw %zu is missing\n",

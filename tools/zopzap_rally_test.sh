@@ -67,11 +67,28 @@ done <<CASES
 --draws $tmp/bad|item 3 ('x3')
 --draws $tmp/huge|item 1
 --ticks|needs a value
+--ticks 5 --seconds 1 --record $tmp/x.gif|exclude
+--scale 0.5|needs --record
+--record $tmp/x.gif --scale 1.5|--scale '1.5'
+--record $tmp/x.gif --scale 0|--scale
+--seconds -2|--seconds
 --frobnicate|unknown argument
 CASES
 
 "$bin" --help | grep -q '^Usage: zopzap-rally' || fail "--help"
 "$bin" --version | grep -Eq '^zopzap-rally [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version"
+
+# --record: the CSV as without it, and a GIF of one frame per tick; a 10 s
+# default length; the file cannot be written: status 1.
+"$bin" --seed 3 --ticks 8 --record "$tmp/show.gif" >"$tmp/with" 2>"$tmp/err" || fail "record: $(cat "$tmp/err")"
+"$bin" --seed 3 --ticks 8 | cmp -s - "$tmp/with" || fail "--record changed the CSV"
+[ "$(identify "$tmp/show.gif" | wc -l)" -eq 9 ] || fail "8 ticks should give 9 frames: $(identify "$tmp/show.gif" | wc -l)"
+identify "$tmp/show.gif" | head -n1 | grep -q ' 512x384 ' || fail "1024x768 records at half size"
+"$bin" --seed 3 --court 1920x1080 --seconds 0.5 --record "$tmp/big.gif" >/dev/null || fail "record 1920x1080"
+identify "$tmp/big.gif" | head -n1 | grep -q ' 480x270 ' || fail "1920x1080 records at a quarter"
+[ "$(identify "$tmp/big.gif" | wc -l)" -eq 11 ] || fail "0.5 s should give 11 frames"
+"$bin" --seed 3 --ticks 2 --record "$tmp/nowhere/x.gif" >/dev/null 2>"$tmp/err"
+[ $? -eq 1 ] && grep -q 'cannot write the recording' "$tmp/err" || fail "unwritable recording: $(cat "$tmp/err")"
 
 [ $failures -eq 0 ] && echo "all zopzap-rally CLI checks passed"
 exit $((failures > 0))

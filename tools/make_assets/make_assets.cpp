@@ -17,7 +17,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "tools/make_assets/pixel_font.h"
+#include "pictures/gif_writer.h"
+#include "pictures/pixel_font.h"
 #include "tools/make_assets/writers.h"
 
 namespace {
@@ -430,9 +431,9 @@ QImage scene(const Pose& pose) {
   // Our credit line in small orange lettering along the bottom edge, with a
   // darker shade one pixel down and right: rows 331 to 345.
   const QString credit = "DANCER DRAWN FOR ZOP-ZAP";
-  const int x = (kSceneWidth - assets::pixelTextWidth(credit, 2)) / 2;
-  assets::drawPixelText(image, x + 1, kCreditTop + 1, credit, kDarkOrange, 2);
-  assets::drawPixelText(image, x, kCreditTop, credit, kOrange, 2);
+  const int x = (kSceneWidth - pictures::pixelTextWidth(credit, 2)) / 2;
+  pictures::drawPixelText(image, x + 1, kCreditTop + 1, credit, kDarkOrange, 2);
+  pictures::drawPixelText(image, x, kCreditTop, credit, kOrange, 2);
   return image;
 }
 
@@ -516,7 +517,7 @@ void checkInsideFigureArea(const QImage& image, int pose) {
 
 QByteArray dancerGif(std::vector<QImage>& shownFrames) {
   const std::vector<QRgb> palette = dancerPalette();
-  std::vector<assets::GifFrameOut> frames;
+  std::vector<pictures::GifFrameOut> frames;
   for (int i = 0; i < 5; ++i) {
     const QImage full = scene(kPoses[i]);
     checkInsideFigureArea(full, i);
@@ -532,7 +533,7 @@ QByteArray dancerGif(std::vector<QImage>& shownFrames) {
     }
     shownFrames.push_back(shown);
   }
-  return assets::writeGif(kSceneWidth, kSceneHeight, palette, 127, frames);
+  return pictures::writeGif(kSceneWidth, kSceneHeight, palette, 127, frames);
 }
 
 QImage contactSheet(const std::vector<QImage>& frames) {
@@ -544,8 +545,8 @@ QImage contactSheet(const std::vector<QImage>& frames) {
     const int x = kGap + i * (kSceneWidth + kGap);
     QPainter(&sheet).drawImage(x, kGap, frames[static_cast<std::size_t>(i)]);
     const QString caption = QString("FRAME %1: %2 MS").arg(i).arg(kFrames[i].delay * 12);
-    assets::drawPixelText(sheet, x + (kSceneWidth - assets::pixelTextWidth(caption, 2)) / 2,
-                          kGap + kSceneHeight + 8, caption, QColor(235, 235, 235), 2);
+    pictures::drawPixelText(sheet, x + (kSceneWidth - pictures::pixelTextWidth(caption, 2)) / 2,
+                            kGap + kSceneHeight + 8, caption, QColor(235, 235, 235), 2);
   }
   return sheet;
 }

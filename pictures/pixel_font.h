@@ -6,9 +6,10 @@
 #include <QImage>
 #include <QString>
 
-namespace assets {
+namespace pictures {
 
-// Draws `text` (upper-case letters, digits, space and - . ( ) : /) with its top
+// Draws `text` (upper-case letters, digits, the lower-case letters of "About"
+// and "Close", space and - . ( ) : /) with its top
 // left at (x, y), each font pixel a scale x scale block. Unknown characters
 // are drawn as blanks. Returns the width drawn.
 int drawPixelText(QImage& image, int x, int y, const QString& text, QColor color, int scale);
@@ -16,4 +17,4 @@ int drawPixelText(QImage& image, int x, int y, const QString& text, QColor color
 // The width drawPixelText would draw.
 int pixelTextWidth(const QString& text, int scale);
 
-}  // namespace assets
+}  // namespace pictures
