@@ -29,7 +29,9 @@ inline constexpr QSize kPaddleWindowSize{30, 100};
 inline constexpr QSize kPuckWindowSize{125, 121};
 
 // The bar that the main window becomes, on a court `courtWidth` wide.
-inline constexpr QRect barBounds(int courtWidth) { return {courtWidth / 2 - 100, 10, 200, 60}; }
+inline constexpr QRect barBounds(int courtWidth) {
+  return {courtWidth / 2 - 100, 10, 200, 60};
+}
 inline constexpr int kBarDelayMs = 200;
 inline constexpr int kTickMs = 50;
 
@@ -40,7 +42,7 @@ inline constexpr QRect kButton1{104, 4, 83, 25};  // "Close"
 // The puck window's content.
 inline constexpr QRect kPanel1{0, 0, 129, 137};
 inline constexpr QRect kImage1{3, 3, 121, 129};
-inline constexpr QColor kPanelColour{222, 219, 253};  // 16636894, as the description writes it
+inline constexpr QColor kPanelColour{222, 219, 253};     // 16636894, as the description writes it
 inline constexpr QColor kPuckFormColour{174, 175, 210};  // 13807534, under the panel
 
 }  // namespace desktop
