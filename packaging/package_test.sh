@@ -32,11 +32,13 @@ for lib in libqt6widgets6 libqt6gui6 libgif7 libxcb1 libc6; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 
-if dpkg -s zopzap >/dev/null 2>&1; then apt-get purge -y -qq zopzap >/dev/null; fi
-apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install: $(cat "$work/apt.log")"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if dpkg -s zopzap >/dev/null 2>&1; then $sudo apt-get purge -y -qq zopzap >/dev/null; fi
+$sudo apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install: $(cat "$work/apt.log")"
 version=$(/usr/bin/zopzap --version)
 rally=$(/usr/bin/zopzap-rally --version)
-apt-get purge -y -qq zopzap >/dev/null 2>&1
+$sudo apt-get purge -y -qq zopzap >/dev/null 2>&1
 [ "$version" = "zopzap 0.1.0" ] || fail "installed zopzap --version said: $version"
 [ "$rally" = "zopzap-rally 0.1.0" ] || fail "installed zopzap-rally --version said: $rally"
 echo "package ok: $(basename "$deb"), Depends: $depends"

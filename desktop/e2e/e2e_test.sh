@@ -15,7 +15,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   trace=$work/trace
 
   start() {
-    XDG_RUNTIME_DIR=$work ZOPZAP_TRACE=$trace "$bin" 2>"$work/stderr" &
+    # Any argument but --help and --version is ignored.
+    XDG_RUNTIME_DIR=$work ZOPZAP_TRACE=$trace "$bin" --no-such-option 2>"$work/stderr" &
     pid=$!
     for _ in $(seq 100); do grep -q '^bar' "$trace" 2>/dev/null && break; sleep 0.05; done
     grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 5 s: $(cat "$work/stderr")"
@@ -161,6 +162,9 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       xprop -id "$b" WM_CLASS | grep -q '"QuarrixZopZapMoxel"' || fail "WM_CLASS $(xprop -id "$b" WM_CLASS)"
       for w in $(ours); do
         xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "$w not above"
+        # openbox makes a window sticky by its desktop alone (it does not
+        # list _NET_WM_STATE_STICKY as supported and drops the state).
+        xprop -id "$w" _NET_WM_DESKTOP | grep -q '= 4294967295' || fail "$w not on all desktops"
         xprop -id "$w" WM_HINTS | grep -q 'input or input focus: False' && [ "$w" = "$b" ] && fail "bar refuses focus"
       done
       for w in $(followers); do
@@ -277,6 +281,15 @@ for display in "" ":97"; do
   status=$?
   if [ $status -ne 1 ] || ! grep -q 'X11 display is needed' <<<"$out"; then
     echo "FAIL [no display '$display']: status $status, said: $out"
+    failures=$((failures + 1))
+  fi
+done
+# --help and --version answer without a display, so without a window.
+for option in --help --version; do
+  out=$(env -u DISPLAY "$bin" $option 2>&1)
+  status=$?
+  if [ $status -ne 0 ] || ! grep -q 'zopzap' <<<"$out"; then
+    echo "FAIL [$option]: status $status, said: $out"
     failures=$((failures + 1))
   fi
 done
