@@ -96,6 +96,8 @@ void QtWindowOps::prepareFirstMap(bool skipTaskbar) {
 void QtWindowOps::show(const Description& d, bool skipTaskbar) {
   widget_.move(d.left + origin_.x(), d.top + origin_.y());
   widget_.resize(d.clientWidth, d.clientHeight);
+  // The frame is not known before the window manager has made it: until the
+  // first tick sets them, the client size stands for the outer one.
   wanted_ = {d.left, d.top, d.clientWidth, d.clientHeight};
   prepareFirstMap(skipTaskbar);
   widget_.show();
