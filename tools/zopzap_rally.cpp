@@ -4,6 +4,7 @@
 //
 // Exit status: 0 done, 1 output could not be written, 2 bad arguments,
 // 3 the recorded draws ran out.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -224,10 +225,10 @@ std::uint64_t seedFromClock() {
 // text, and a write per row would cost more than the rally itself.
 class RowWriter {
  public:
-  RowWriter() { buffer_.reserve(kFlushAt + 256); }
+  RowWriter() : buffer_(kFlushAt + kLongestRow), end_(buffer_.data()) {}
   ~RowWriter() { flush(); }
 
-  void header() { buffer_ += kHeader; }
+  void header() { end_ = std::copy_n(kHeader, std::strlen(kHeader), end_); }
 
   void row(std::uint64_t tick, const rally::Rally& r) {
     put(tick);
@@ -236,34 +237,35 @@ class RowWriter {
           r.StepsPerTick, std::int32_t{r.PuckGoesLeft}, static_cast<std::int32_t>(r.PuckVertical),
           static_cast<std::int32_t>(r.GreenVertical), std::int32_t{r.GreenGoesLeft},
           static_cast<std::int32_t>(r.RedVertical), std::int32_t{r.RedGoesLeft}}) {
-      buffer_ += ',';
+      *end_++ = ',';
       put(v);
     }
-    buffer_ += '\n';
-    if (buffer_.size() >= kFlushAt) flush();
+    *end_++ = '\n';
+    if (static_cast<std::size_t>(end_ - buffer_.data()) >= kFlushAt) flush();
   }
 
   // Writes out what is buffered; false once any write has failed.
   bool flush() {
-    if (!buffer_.empty() &&
-        std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size())
-      ok_ = false;
-    buffer_.clear();
+    const auto size = static_cast<std::size_t>(end_ - buffer_.data());
+    if (size > 0 && std::fwrite(buffer_.data(), 1, size, stdout) != size) ok_ = false;
+    end_ = buffer_.data();
     if (std::fflush(stdout) != 0) ok_ = false;
     return ok_;
   }
 
  private:
   static constexpr std::size_t kFlushAt = 1 << 16;
+  // 14 numbers of at most 20 digits and a sign, with their separators; the
+  // header is shorter.
+  static constexpr std::size_t kLongestRow = 14 * 22 + 1;
 
   template <typename T>
   void put(T value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    buffer_.append(digits, result.ptr);
+    end_ = std::to_chars(end_, end_ + 21, value).ptr;
   }
 
-  std::string buffer_;
+  std::vector<char> buffer_;
+  char* end_;
   bool ok_ = true;
 };
 
