@@ -104,7 +104,10 @@ void parseCourt(std::string_view text, Options& options) {
 
 Options parseArguments(int argc, char** argv) {
   Options options;
-  bool seen[7] = {};  // court, ticks, seed, draws, record, seconds, scale
+  enum Option { Court, Ticks, Seed, Draws, Record, Seconds, Scale, kOptions };
+  static constexpr std::string_view kNames[kOptions] = {
+      "--court", "--ticks", "--seed", "--draws", "--record", "--seconds", "--scale"};
+  bool seen[kOptions] = {};
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help") {
@@ -122,10 +125,8 @@ Options parseArguments(int argc, char** argv) {
       arg = arg.substr(0, eq);
       inlineValue = true;
     }
-    static constexpr std::string_view kNames[] = {"--court",  "--ticks",   "--seed", "--draws",
-                                                  "--record", "--seconds", "--scale"};
     int which = -1;
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < kOptions; ++k) {
       if (arg == kNames[k]) which = k;
     }
     if (which < 0) throw UsageError{"unknown argument '" + std::string(argv[i]) + "'"};
@@ -136,10 +137,10 @@ Options parseArguments(int argc, char** argv) {
     if (seen[which]) throw UsageError{"option " + std::string(arg) + " given twice"};
     seen[which] = true;
     switch (which) {
-      case 0:
+      case Court:
         parseCourt(value, options);
         break;
-      case 1: {
+      case Ticks: {
         const auto ticks = parseNumber<std::uint64_t>(value);
         if (!ticks) {
           throw UsageError{"invalid --ticks '" + std::string(value) +
@@ -148,21 +149,21 @@ Options parseArguments(int argc, char** argv) {
         options.ticks = *ticks;
         break;
       }
-      case 2:
+      case Seed:
         options.seed = parseNumber<std::uint64_t>(value);
         if (!options.seed) {
           throw UsageError{"invalid --seed '" + std::string(value) +
                            "': expected an integer from 0 to 18446744073709551615"};
         }
         break;
-      case 3:
+      case Draws:
         options.drawsPath = std::string(value);
         break;
-      case 4:
+      case Record:
         if (value.empty()) throw UsageError{"--record needs a file name"};
         options.recordPath = std::string(value);
         break;
-      case 5: {
+      case Seconds: {
         const double seconds = parseDecimal(value);
         if (!(seconds > 0) || seconds > 1e9) {
           throw UsageError{"invalid --seconds '" + std::string(value) +
@@ -171,7 +172,7 @@ Options parseArguments(int argc, char** argv) {
         options.ticks = static_cast<std::uint64_t>(std::llround(seconds * 20));
         break;
       }
-      case 6:
+      case Scale:
         options.scale = parseDecimal(value);
         if (!(*options.scale > 0 && *options.scale <= 1)) {
           throw UsageError{"invalid --scale '" + std::string(value) +
@@ -183,7 +184,7 @@ Options parseArguments(int argc, char** argv) {
   if (options.seed && options.drawsPath) {
     throw UsageError{"--seed and --draws exclude each other"};
   }
-  if (seen[1] && seen[5]) throw UsageError{"--ticks and --seconds exclude each other"};
+  if (seen[Ticks] && seen[Seconds]) throw UsageError{"--ticks and --seconds exclude each other"};
   if (options.scale && !options.recordPath) throw UsageError{"--scale needs --record"};
   return options;
 }
