@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "desktop/descriptions.h"
+#include "desktop/puck_picture.h"
 
 namespace desktop {
 
@@ -29,18 +30,7 @@ PuckWindow::PuckWindow(const pictures::GifAnimation& animation, const QElapsedTi
 void PuckWindow::showFrame(std::size_t index) {
   if (onFrame_) onFrame_(index);
   composer_.paint(index);
-  const pictures::Canvas scaled =
-      pictures::scaleNearest(composer_.canvas(), kImage1.width(), kImage1.height());
-  // A GIF pixel is opaque or transparent; transparent ones (none in the
-  // dancer) show the panel.
-  const QRgb panel = kPanelColour.rgb();
-  for (int y = 0; y < scaled.height; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(box_.scanLine(y));
-    for (int x = 0; x < scaled.width; ++x) {
-      const pictures::Argb c = scaled.pixels[static_cast<std::size_t>(y) * scaled.width + x];
-      row[x] = (c >> 24) != 0 ? c : panel;
-    }
-  }
+  fillPuckBox(composer_.canvas(), box_);
   update(kImage1);
 }
 
@@ -62,18 +52,7 @@ void PuckWindow::paintEvent(QPaintEvent* event) {
     p.drawImage(kImage1.topLeft(), box_);
     return;
   }
-  p.fillRect(rect(), kPuckFormColour);
-  p.fillRect(kPanel1, kPanelColour);
-  // Two raised bevels of one pixel: light above and left, dark below and right.
-  for (const QRect bevel : {kPanel1, kPanel1.adjusted(1, 1, -1, -1)}) {
-    p.setPen(Qt::white);
-    p.drawLine(bevel.topLeft(), bevel.topRight());
-    p.drawLine(bevel.topLeft(), bevel.bottomLeft());
-    p.setPen(QColor(128, 128, 128));
-    p.drawLine(bevel.bottomLeft(), bevel.bottomRight());
-    p.drawLine(bevel.topRight(), bevel.bottomRight());
-  }
-  p.drawImage(kImage1.topLeft(), box_);
+  paintPuckWindow(p, size(), box_);
 }
 
 }  // namespace desktop

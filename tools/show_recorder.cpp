@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "desktop/descriptions.h"
+#include "desktop/puck_picture.h"
 #include "pictures/pixel_font.h"
 
 namespace recorder {
@@ -32,6 +33,7 @@ ShowRenderer::ShowRenderer(const rally::Court& court, const pictures::GifAnimati
       scale_(scale),
       composer_(dancer),
       schedule_(dancer),
+      box_(desktop::kImage1.size(), QImage::Format_RGB32),
       image_(std::max(1, static_cast<int>(std::lround(court.Width * scale))),
              std::max(1, static_cast<int>(std::lround(court.Height * scale))),
              QImage::Format_RGB32) {}
@@ -51,28 +53,12 @@ void ShowRenderer::drawPaddleWindow(const QRect& outer, QColor colour) {
 }
 
 void ShowRenderer::drawPuckWindow(const QRect& outer) {
-  using namespace desktop;
+  desktop::fillPuckBox(composer_.canvas(), box_);
   QPainter p(&image_);
-  const QRect window = scaled(outer);
-  p.setClipRect(window);
-  p.fillRect(window, kPuckFormColour);
-  const QRect panel = scaled(kPanel1.translated(outer.topLeft()));
-  p.fillRect(panel, kPanelColour);
-  p.setPen(Qt::white);
-  p.drawLine(panel.topLeft(), panel.topRight());
-  p.drawLine(panel.topLeft(), panel.bottomLeft());
-  const QRect box = scaled(kImage1.translated(outer.topLeft()));
-  const pictures::Canvas picture =
-      pictures::scaleNearest(composer_.canvas(), box.width(), box.height());
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const pictures::Argb c = picture.at(x, y);
-      const QPoint at(box.left() + x, box.top() + y);
-      if ((c >> 24) != 0 && window.contains(at) && image_.rect().contains(at)) {
-        image_.setPixel(at, c | 0xff000000u);
-      }
-    }
-  }
+  p.setClipRect(scaled(outer));
+  p.scale(scale_, scale_);
+  p.translate(outer.topLeft());
+  desktop::paintPuckWindow(p, outer.size(), box_);
 }
 
 void ShowRenderer::drawBar(const QRect& outer) {

@@ -41,6 +41,7 @@ class ShowRenderer {
   pictures::Composer composer_;
   pictures::FrameSchedule schedule_;
   bool animating_ = false;
+  QImage box_;  // Image1's picture at full size
   QImage image_;
 };
 
