@@ -281,7 +281,7 @@ QtProgram::~QtProgram() {
 }
 
 void QtProgram::flushBounds() {
-  for (QtWindowOps* ops : {mainOps_.get(), redOps_.get(), whiteOps_.get(), puckOps_.get()}) {
+  for (QtWindowOps* ops : windows()) {
     ops->flush();
   }
   xcb_flush(x_);
@@ -358,7 +358,7 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
   if (kind != XCB_PROPERTY_NOTIFY) return false;
   const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
   if (notify->atom != frameExtentsAtom_) return false;
-  for (QtWindowOps* ops : {mainOps_.get(), redOps_.get(), whiteOps_.get(), puckOps_.get()}) {
+  for (QtWindowOps* ops : windows()) {
     if (ops->window() == notify->window) {
       // After Qt has seen the event too, so that its frame margins are fresh.
       QTimer::singleShot(0, qApp, [ops] { ops->frameExtentsChanged(); });

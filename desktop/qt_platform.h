@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -29,7 +30,6 @@ class Trace {
  public:
   explicit Trace(const QElapsedTimer& clock);
   ~Trace();
-  bool on() const { return file_ != nullptr; }
   void tick(const rally::Rally& rally, int requests);
   void frame(std::size_t index);
   void line(const char* text);
@@ -110,6 +110,10 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
  private:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
   void flushBounds();
+  // The four windows' bounds layers, the main window first.
+  std::array<QtWindowOps*, 4> windows() const {
+    return {mainOps_.get(), redOps_.get(), whiteOps_.get(), puckOps_.get()};
+  }
 
   QElapsedTimer clock_;
   Trace trace_;

@@ -45,11 +45,13 @@ QRect ShowRenderer::scaled(const QRect& r) const {
           std::max(1, at(r.top() + r.height()) - top)};
 }
 
-void ShowRenderer::drawPaddleWindow(const QRect& outer, QColor colour) {
+QRect ShowRenderer::drawFramedWindow(const QRect& outer, QColor title, QColor client) {
+  const QRect area = outer.adjusted(kBorder, kTitle + kBorder, -kBorder, -kBorder);
   QPainter p(&image_);
   p.fillRect(scaled(outer), kFrameDark);
-  p.fillRect(scaled(outer.adjusted(kBorder, kBorder, -kBorder, -kBorder)), kTitleInactive);
-  p.fillRect(scaled(outer.adjusted(kBorder, kTitle + kBorder, -kBorder, -kBorder)), colour);
+  p.fillRect(scaled(outer.adjusted(kBorder, kBorder, -kBorder, -kBorder)), title);
+  p.fillRect(scaled(area), client);
+  return area;
 }
 
 void ShowRenderer::drawPuckWindow(const QRect& outer) {
@@ -63,12 +65,7 @@ void ShowRenderer::drawPuckWindow(const QRect& outer) {
 
 void ShowRenderer::drawBar(const QRect& outer) {
   using namespace desktop;
-  QPainter p(&image_);
-  p.fillRect(scaled(outer), kFrameDark);
-  p.fillRect(scaled(outer.adjusted(kBorder, kBorder, -kBorder, -kBorder)), kTitleActive);
-  const QRect client = outer.adjusted(kBorder, kTitle + kBorder, -kBorder, -kBorder);
-  p.fillRect(scaled(client), Qt::black);
-  p.end();
+  const QRect client = drawFramedWindow(outer, kTitleActive, Qt::black);
   for (const auto& [button, label] : {std::pair{kButton2, "About"}, {kButton1, "Close"}}) {
     const QRect r = scaled(button.translated(client.topLeft()));
     QPainter b(&image_);
@@ -96,20 +93,24 @@ const QImage& ShowRenderer::render(std::uint64_t tick, const rally::Rally& r) {
     composer_.paint(schedule_.advance(*schedule_.nextDue()));
   }
 
-  image_.fill(kBackdrop);
   const bool bar = now >= kBarDelayMs;
-  if (!bar) QPainter(&image_).fillRect(image_.rect(), Qt::black);  // maximized, under the rest
+  // Until the bar, the maximized black main window lies under the rest.
+  image_.fill(bar ? kBackdrop : QColor(Qt::black));
   if (tick == 0) {
     // As created: at their description places, client size plus frame.
     auto created = [](const Description& d, int extraW, int extraH) {
       return QRect(d.left, d.top, d.clientWidth + extraW, d.clientHeight + extraH);
     };
-    drawPaddleWindow(created(kFormvanster, 2 * kBorder, kTitle + 2 * kBorder), Qt::red);
-    drawPaddleWindow(created(kFormhoger, 2 * kBorder, kTitle + 2 * kBorder), Qt::white);
+    drawFramedWindow(created(kFormvanster, 2 * kBorder, kTitle + 2 * kBorder), kTitleInactive,
+                     Qt::red);
+    drawFramedWindow(created(kFormhoger, 2 * kBorder, kTitle + 2 * kBorder), kTitleInactive,
+                     Qt::white);
     drawPuckWindow(created(kFormpuck, 0, 0));
   } else {
-    drawPaddleWindow({QPoint(r.SpRed.Left, r.SpRed.Top), kPaddleWindowSize}, Qt::red);
-    drawPaddleWindow({QPoint(r.SpGreen.Left, r.SpGreen.Top), kPaddleWindowSize}, Qt::white);
+    drawFramedWindow({QPoint(r.SpRed.Left, r.SpRed.Top), kPaddleWindowSize}, kTitleInactive,
+                     Qt::red);
+    drawFramedWindow({QPoint(r.SpGreen.Left, r.SpGreen.Top), kPaddleWindowSize}, kTitleInactive,
+                     Qt::white);
     drawPuckWindow({QPoint(r.Puck.Left, r.Puck.Top), kPuckWindowSize});
   }
   if (bar) drawBar(barBounds(court_.Width));

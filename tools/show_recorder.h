@@ -32,7 +32,9 @@ class ShowRenderer {
   QRect scaled(const QRect& court) const;
 
  private:
-  void drawPaddleWindow(const QRect& outer, QColor colour);
+  // A window with a title bar: the frame, the title, then the client area
+  // filled with `client`; returns the client area in court pixels.
+  QRect drawFramedWindow(const QRect& outer, QColor title, QColor client);
   void drawPuckWindow(const QRect& outer);
   void drawBar(const QRect& outer);
 
@@ -53,7 +55,6 @@ class GifRecording {
   void add(const QImage& frame);  // REQUIRES: RGB32 of the recording's size
   // The GIF's bytes. Throws std::runtime_error if giflib fails.
   QByteArray finish() const;
-  std::size_t frames() const { return frames_.size(); }
 
  private:
   std::uint8_t indexOf(QRgb colour);
