@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "desktop/main_form.h"
-#include "desktop/qt_platform.h"
-#include "pictures/assets.h"
+#include "desktop/program.h"
+#include "show/assets.h"
+#include "show/descriptions.h"
 
 namespace {
 
@@ -105,12 +105,12 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
     qputenv("QT_XCB_GL_INTEGRATION", "none");
   QApplication app(argc, argv);
-  QApplication::setApplicationName(desktop::kApplicationTitle);
+  QApplication::setApplicationName(show::kApplicationTitle);
 
-  const pictures::LoadedImage icon = pictures::loadImage(pictures::Asset::MainIcon);
-  const pictures::LoadedImage green = pictures::loadImage(pictures::Asset::SpGreen);
-  const pictures::LoadedImage red = pictures::loadImage(pictures::Asset::SpRed);
-  const pictures::GifResult dancer = pictures::loadDancer();
+  const show::LoadedImage icon = show::loadImage(show::Asset::MainIcon);
+  const show::LoadedImage green = show::loadImage(show::Asset::SpGreen);
+  const show::LoadedImage red = show::loadImage(show::Asset::SpRed);
+  const gif::GifResult dancer = show::loadDancer();
   for (const std::string* error : {&icon.error, &green.error, &red.error, &dancer.error}) {
     if (!error->empty()) {
       std::fprintf(stderr, "zopzap: %s\n", error->c_str());

@@ -1,7 +1,7 @@
 // The thin layer between the program's handlers and the windowing system:
 // window bounds with the effects the handlers rely on, the desktop capture,
-// the clock seed, timers and the message box. The Qt program provides it
-// (qt_platform.h); tests provide a recording fake. No Qt widget appears here.
+// the clock seed, the bar timer and the message box. The Qt program provides
+// it (program.h); tests provide a recording fake. No Qt widget appears here.
 #pragma once
 
 #include <QImage>
@@ -26,8 +26,9 @@ class WindowOps {
   virtual ~WindowOps() = default;
   // The bounds the window has now, as last set (or as the platform placed it).
   virtual Outer outer() const = 0;
-  // Moves or resizes the window at once to `bounds`, of which only `changed`
-  // differs from outer(); never activates it or changes its stacking.
+  // Sets the bounds to `bounds`, of which only `changed` differs from
+  // outer(). The window moves at the platform's next commitBounds(); it is
+  // never activated and keeps its place in the stacking.
   virtual void setOuter(const Outer& bounds, Bound changed) = 0;
   // From maximized to a normal window, which also activates it.
   virtual void restore() = 0;
@@ -35,11 +36,11 @@ class WindowOps {
   virtual void close() = 0;
 };
 
-// A window as the handlers see it: four bound setters, each a move or resize
-// of its own; a bound set to the value it already has costs no platform call.
-class Form {
+// A window as the handlers see it: four bound setters, each a change of its
+// own; a bound set to the value it already has changes nothing.
+class WindowBounds {
  public:
-  explicit Form(WindowOps& ops) : ops_(ops) {}
+  explicit WindowBounds(WindowOps& ops) : ops_(ops) {}
   void setLeft(int v) { set(&Outer::left, v, Bound::Left); }
   void setTop(int v) { set(&Outer::top, v, Bound::Top); }
   void setWidth(int v) { set(&Outer::width, v, Bound::Width); }
@@ -61,19 +62,24 @@ class Form {
 class Platform {
  public:
   virtual ~Platform() = default;
-  // Copies the desktop window (the primary screen) into a new bitmap: its
-  // width, then its height, then the pixels. A null image when no screen.
-  virtual QImage CaptureWindowToBitmap() = 0;
+  // Copies the desktop (the primary screen) into a new bitmap: its width,
+  // then its height, then the pixels. A null image when there is no screen.
+  virtual QImage captureDesktop() = 0;
   // A seed for the rally's random source, from the time of day.
   virtual std::uint64_t timeOfDaySeed() = 0;
-  virtual WindowOps& MainForm() = 0;
-  virtual WindowOps& Formvanster() = 0;  // the red window, on the right paddle
-  virtual WindowOps& Formhoger() = 0;    // the white window, on the left paddle
-  virtual WindowOps& Formpuck() = 0;
-  virtual void disableTimer1() = 0;
+  virtual WindowOps& mainWindow() = 0;
+  virtual WindowOps& rightPaddleWindow() = 0;  // red, rides on the right paddle SpRed
+  virtual WindowOps& leftPaddleWindow() = 0;   // white, rides on the left paddle SpGreen
+  virtual WindowOps& puckWindow() = 0;
+  // Sends the bounds set since the last commit to the window system: one
+  // move or resize per window whose bounds changed, all of its changes at
+  // once. Every handler that sets bounds ends with it.
+  virtual void commitBounds() = 0;
+  // Stops the bar timer for good.
+  virtual void stopBarTimer() = 0;
   // A modal box with `text`, an OK button and the application title as its
-  // caption; returns when it is dismissed, timers ticking meanwhile.
-  virtual void ShowMessage(const std::string& text) = 0;
+  // caption; returns when it is dismissed, the timers ticking meanwhile.
+  virtual void showMessage(const std::string& text) = 0;
 };
 
 }  // namespace desktop

@@ -47,6 +47,29 @@ TEST(SeededRandom, BoundedDrawsAreInRangeAndEvenlySpread) {
   }
 }
 
+// Without the rejection step, a bound n that does not divide 2^32 favours
+// some values. For n near 2^32 / 2.5, about half the values of 0..n-1 have
+// three 32-bit preimages under x * n >> 32 and half have two, so a draw that
+// skipped the rejection would land on a three-preimage value 60% of the
+// time; an unbiased draw lands there half of the time.
+TEST(SeededRandom, RejectsTheDrawsThatWouldBiasALargeBound) {
+  constexpr std::int32_t n = 1717986918;
+  auto preimages = [](std::uint64_t v) {
+    auto first = [](std::uint64_t u) { return (u * (std::uint64_t{1} << 32) + n - 1) / n; };
+    return first(v + 1) - first(v);
+  };
+  SeededRandom random(3);
+  constexpr int kDraws = 100000;
+  int threes = 0;
+  for (int i = 0; i < kDraws; ++i) {
+    const auto v = random.below(n);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, n);
+    threes += preimages(static_cast<std::uint64_t>(v)) == 3;
+  }
+  EXPECT_NEAR(static_cast<double>(threes) / kDraws, 0.5, 0.01);
+}
+
 TEST(ReplayRandom, ReturnsEachRecordedValueModuloNThenRunsOut) {
   ReplayRandom random({5, 5, 18446744073709551615u});
   EXPECT_EQ(random.RandomBelow(2), 1);

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end tests of zopzap on a private Xvfb with the openbox window
-# manager, checked from outside with xprop, xwininfo and xdotool.
+# manager, checked from outside with xprop, xwininfo and xdotool. Each
+# scenario runs on an X server of its own; with SCENARIO arguments only those
+# run (the names are in the table at the end), else all of them and the
+# checks without a display. Processes are ended by the PIDs we started.
 # Usage: e2e_test.sh ZOPZAP SOURCE-DIR [SCENARIO...]
 set -u
 bin=$1 src=$2
@@ -10,7 +13,8 @@ export LSAN_OPTIONS="suppressions=$src/desktop/e2e/lsan.supp:print_suppressions=
 # --- run inside the X session -------------------------------------------------
 if [ "${E2E_INSIDE:-}" = 1 ]; then
   work=$(mktemp -d)
-  trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+  pid="" started=""  # the program, and the window managers a scenario starts
+  trap 'for p in $pid $started; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
   fail() { echo "FAIL [$scenario]: $*" >&2; exit 1; }
   trace=$work/trace
 
@@ -59,6 +63,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     took=$(((t1 - t0) / 1000000))
   }
   close_order() { sed -n 's/^close \([A-Za-z]*\).*/\1/p' "$trace" | tr '\n' ' '; }
+  # "Close": the red, the white and the puck window hidden, then the main one.
+  close_order_wanted="rightPaddleWindow leftPaddleWindow puckWindow mainWindow "
   still_following() {
     local a b=""
     a=$(check_places) || exit 1
@@ -101,7 +107,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       kill -"${scenario#sig}" "$pid"
       ends_within 2000
       [ $status -eq 0 ] || fail "ended with status $status"
-      [ "$(close_order)" = "Formvanster Formhoger Formpuck MainForm " ] || fail "close order: $(close_order)"
+      [ "$(close_order)" = "$close_order_wanted" ] || fail "close order: $(close_order)"
       echo "  $scenario: ended in $took ms"
       ;;
     xserver_dies)
@@ -117,13 +123,16 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     wm_replaced)
       start
       openbox --replace --sm-disable >/dev/null 2>&1 &
+      replacement=$!
+      started="$started $replacement"
       sleep 1.5
       still_in_place
       still_following
-      kill "$WM_PID" 2>/dev/null  # the replaced one has gone; the new one goes too
-      pkill -x openbox
+      kill "$replacement"
+      wait "$replacement" 2>/dev/null
       sleep 0.5
       openbox --sm-disable >/dev/null 2>&1 &
+      started="$started $!"
       sleep 1.5
       still_in_place
       still_following
@@ -236,8 +245,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       wait "$pid"
       status=$?
       [ $status -eq 0 ] || fail "Close ended with status $status"
-      order=$(sed -n 's/^close \([A-Za-z]*\).*/\1/p' "$trace" | tr '\n' ' ')
-      [ "$order" = "Formvanster Formhoger Formpuck MainForm " ] || fail "close order: $order"
+      [ "$(close_order)" = "$close_order_wanted" ] || fail "close order: $(close_order)"
       ;;
     closebox)
       start
@@ -255,25 +263,23 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
 fi
 
 # --- the scenarios, each on its own X server ----------------------------------
+# name | screen size, or "no-wm" for a 1024x768 server without a window manager
+scenarios="windows:1024x768 windows-1920:1920x1080 monitors:2048x768 focus:1024x768
+about:1024x768 closebox:1024x768 sigterm:1024x768 sigint:1024x768 xserver_dies:1024x768
+wm_replaced:1024x768 screen_resized:1024x768 no_wm:no-wm"
+wanted=" $* "
 failures=0
-run() {
-  local size=$1 scenario=$2
-  E2E_INSIDE=1 scenario=$scenario timeout 60 "$src/scripts/with-xvfb" --size "$size" "$0" "$bin" "$src" ||
+for entry in $scenarios; do
+  name=${entry%%:*} size=${entry#*:}
+  [ $# -eq 0 ] || [[ $wanted == *" $name "* ]] || continue
+  case $size in
+    no-wm) xvfb=(--no-wm) ;;
+    *) xvfb=(--size "$size") ;;
+  esac
+  E2E_INSIDE=1 scenario=${name%-1920} timeout 60 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" ||
     failures=$((failures + 1))
-}
-run 1024x768 windows
-run 1920x1080 windows
-run 2048x768 monitors
-run 1024x768 focus
-run 1024x768 about
-run 1024x768 closebox
-run 1024x768 sigterm
-run 1024x768 sigint
-run 1024x768 xserver_dies
-run 1024x768 wm_replaced
-run 1024x768 screen_resized
-E2E_INSIDE=1 scenario=no_wm timeout 60 "$src/scripts/with-xvfb" --no-wm "$0" "$bin" "$src" ||
-  failures=$((failures + 1))
+done
+[ $# -eq 0 ] || { [ $failures -eq 0 ] && echo "the chosen end-to-end scenarios passed"; exit $((failures > 0)); }
 
 # No display at all, or one that cannot be opened: a message and status 1.
 for display in "" ":97"; do

@@ -6,6 +6,6 @@ tool=$1 src=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$tool" "$tmp/assets" "$tmp/dancer-frames.png"
-diff -r "$tmp/assets" "$src/pictures/assets"
+diff -r "$tmp/assets" "$src/show/assets"
 cmp "$tmp/dancer-frames.png" "$src/docs/dancer-frames.png"
 echo "the committed pictures are what make-assets draws"

@@ -1,4 +1,4 @@
-#include "tools/make_assets/writers.h"
+#include "make_assets/writers.h"
 
 namespace assets {
 

@@ -1,0 +1,79 @@
+#include "desktop/handlers.h"
+
+namespace desktop {
+
+namespace {
+
+void takePictureSize(rally::Sprite& sprite, QSize picture) {
+  if (picture.width() > 0 && picture.height() > 0) {
+    sprite.Width = picture.width();
+    sprite.Height = picture.height();
+  }
+}
+
+}  // namespace
+
+MainFormHandlers::MainFormHandlers(Platform& platform, QSize greenPicture, QSize redPicture)
+    : platform_(platform),
+      mainWindow_(platform.mainWindow()),
+      rightPaddleWindow_(platform.rightPaddleWindow()),
+      leftPaddleWindow_(platform.leftPaddleWindow()),
+      puckWindow_(platform.puckWindow()) {
+  takePictureSize(rally_.SpGreen, greenPicture);
+  takePictureSize(rally_.SpRed, redPicture);
+}
+
+void MainFormHandlers::FormCreate() {
+  QImage bitmap = platform_.captureDesktop();
+  // The desktop's size is the capture's once both sides are positive;
+  // otherwise it keeps its size from before the capture.
+  if (bitmap.width() > 0 && bitmap.height() > 0) desktopSize_ = bitmap.size();
+  // Only the size is ever used: the pixels go now rather than live on.
+  bitmap = QImage();
+
+  random_ = rally::SeededRandom(platform_.timeOfDaySeed());
+  // The seeded generator never runs out, so start-up cannot fail here.
+  (void)rally::ServeAndFitCourt(rally_, random_, desktopSize_.width(), desktopSize_.height());
+}
+
+void MainFormHandlers::TimerSpelTimer() {
+  using show::kPaddleWindowSize, show::kPuckWindowSize;
+  (void)rally::GameStep(rally_, random_);
+  rightPaddleWindow_.setLeft(rally_.SpRed.Left);
+  rightPaddleWindow_.setTop(rally_.SpRed.Top);
+  rightPaddleWindow_.setHeight(kPaddleWindowSize.height());
+  rightPaddleWindow_.setWidth(kPaddleWindowSize.width());
+  leftPaddleWindow_.setLeft(rally_.SpGreen.Left);
+  leftPaddleWindow_.setTop(rally_.SpGreen.Top);
+  leftPaddleWindow_.setHeight(kPaddleWindowSize.height());
+  leftPaddleWindow_.setWidth(kPaddleWindowSize.width());
+  puckWindow_.setLeft(rally_.Puck.Left);
+  puckWindow_.setTop(rally_.Puck.Top);
+  puckWindow_.setHeight(kPuckWindowSize.height());
+  puckWindow_.setWidth(kPuckWindowSize.width());
+  platform_.commitBounds();
+}
+
+void MainFormHandlers::Timer1Timer() {
+  const QRect bar = show::barBounds(rally_.PanelBana.Width);
+  mainWindow_.restore();
+  mainWindow_.setLeft(bar.left());
+  mainWindow_.setTop(bar.top());
+  mainWindow_.setWidth(bar.width());
+  mainWindow_.setHeight(bar.height());
+  platform_.stopBarTimer();
+  platform_.commitBounds();
+}
+
+void MainFormHandlers::Button2Click() {
+  platform_.showMessage(std::string(show::kMainCaption) + "  " + show::kCreditLine);
+}
+
+void MainFormHandlers::Button1Click() {
+  rightPaddleWindow_.close();
+  leftPaddleWindow_.close();
+  puckWindow_.close();
+  mainWindow_.close();
+}
+
+}  // namespace desktop

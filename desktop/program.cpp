@@ -1,0 +1,154 @@
+#include "desktop/program.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <chrono>
+#include <string>
+
+#include "show/timeline.h"
+
+namespace desktop {
+namespace {
+
+xcb_connection_t* qtConnection() {
+  return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+}  // namespace
+
+QtProgram::QtProgram(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture)
+    : trace_(clock_), x11_(qtConnection()) {
+  clock_.start();
+  frameExtentsAtom_ = x11_.atom("_NET_FRAME_EXTENTS");
+  const QPoint origin = QGuiApplication::primaryScreen()->geometry().topLeft();
+
+  mainWidget_ = std::make_unique<MainWindow>();
+  rightPaddleWidget_ = makePaddleWindow(Qt::red);
+  leftPaddleWidget_ = makePaddleWindow(Qt::white);
+  puckWidget_ =
+      std::make_unique<PuckWindow>(dancer, clock_, [this](std::size_t i) { trace_.frame(i); });
+  mainWindow_ = std::make_unique<X11Window>("mainWindow", *mainWidget_, x11_, origin, trace_);
+  rightPaddleWindow_ =
+      std::make_unique<X11Window>("rightPaddleWindow", *rightPaddleWidget_, x11_, origin, trace_);
+  leftPaddleWindow_ =
+      std::make_unique<X11Window>("leftPaddleWindow", *leftPaddleWidget_, x11_, origin, trace_);
+  puckWindow_ = std::make_unique<X11Window>("puckWindow", *puckWidget_, x11_, origin, trace_);
+
+  handlers_ = std::make_unique<MainFormHandlers>(*this, greenPicture, redPicture);
+  QObject::connect(&mainWidget_->aboutButton(), &QPushButton::clicked,
+                   [this] { handlers_->Button2Click(); });
+  QObject::connect(&mainWidget_->closeButton(), &QPushButton::clicked,
+                   [this] { handlers_->Button1Click(); });
+  gameTimer_.setTimerType(Qt::PreciseTimer);
+  gameTimer_.setInterval(show::kGameTimerMs);
+  QObject::connect(&gameTimer_, &QTimer::timeout, [this] {
+    x11_.takeRequestCount();  // what went out between ticks is not this tick's
+    handlers_->TimerSpelTimer();
+    trace_.tick(handlers_->rally(), x11_.takeRequestCount());
+  });
+  barTimer_.setTimerType(Qt::PreciseTimer);
+  barTimer_.setInterval(show::kBarTimerMs);
+  QObject::connect(&barTimer_, &QTimer::timeout, [this] {
+    handlers_->Timer1Timer();
+    mainWidget_->aboutButton().setFocus();
+    trace_.line("bar");
+  });
+  qApp->installNativeEventFilter(this);
+}
+
+QtProgram::~QtProgram() {
+  qApp->removeNativeEventFilter(this);
+}
+
+void QtProgram::commitBounds() {
+  for (X11Window* window : windows()) window->commit();
+  x11_.flush();
+}
+
+void QtProgram::start() {
+  // The timers are armed as the main window's description is read, before
+  // its creation handler runs.
+  gameTimer_.start();
+  barTimer_.start();
+  handlers_->FormCreate();
+  mainWindow_->showMaximized();
+  rightPaddleWindow_->show(show::kRightPaddleWindow, true);
+  rightPaddleWindow_->setServerBackground(Qt::red);
+  leftPaddleWindow_->show(show::kLeftPaddleWindow, true);
+  leftPaddleWindow_->setServerBackground(Qt::white);
+  puckWindow_->show(show::kPuckWindow, true);
+  const rally::Court& court = handlers_->rally().PanelBana;
+  trace_.line(
+      ("court " + std::to_string(court.Width) + " " + std::to_string(court.Height)).c_str());
+  trace_.line("shown");
+}
+
+void QtProgram::closeAsIfClosePressed() {
+  trace_.line("signal");
+  handlers_->Button1Click();
+}
+
+QImage QtProgram::captureDesktop() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  const QRect r = screen->geometry();
+  return screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+}
+
+std::uint64_t QtProgram::timeOfDaySeed() {
+  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch() /
+                                    std::chrono::nanoseconds(1));
+}
+
+void QtProgram::showMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, show::kApplicationTitle, QString::fromStdString(text),
+                  QMessageBox::Ok);
+  // Application-modal: the bar and the followers ignore input while it is
+  // open, and the timers go on ticking in its loop. Above the stay-on-top
+  // windows, or it would open under them.
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  trace_.line("about-open");
+  box.exec();
+  trace_.line("about-closed");
+}
+
+bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+  if (type != "xcb_generic_event_t") return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  const int kind = event->response_type & 0x7f;
+  if (kind == XCB_CONFIGURE_NOTIFY) {
+    // A follower that only moved: Qt would ask the server for the frame
+    // margins again, a round trip per window and tick, to update a position
+    // nothing reads (the X11Window keeps its own). Size changes go to Qt.
+    const auto* notify = static_cast<const xcb_configure_notify_event_t*>(message);
+    for (X11Window* follower :
+         {rightPaddleWindow_.get(), leftPaddleWindow_.get(), puckWindow_.get()}) {
+      if (follower->window() == notify->window) {
+        return follower->isMoveOnly(notify->width, notify->height);
+      }
+    }
+    return false;
+  }
+  if (kind == XCB_EXPOSE) {
+    // The paddle windows are one colour, which the server fills in itself
+    // (setServerBackground): windows passing over them cost no repaint.
+    const auto* expose = static_cast<const xcb_expose_event_t*>(message);
+    return expose->window == rightPaddleWindow_->window() ||
+           expose->window == leftPaddleWindow_->window();
+  }
+  if (kind != XCB_PROPERTY_NOTIFY) return false;
+  const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+  if (notify->atom != frameExtentsAtom_) return false;
+  for (X11Window* window : windows()) {
+    if (window->window() == notify->window) {
+      // After Qt has seen the event too, so that its frame margins are fresh.
+      QTimer::singleShot(0, qApp, [window] { window->frameExtentsChanged(); });
+    }
+  }
+  return false;
+}
+
+}  // namespace desktop

@@ -1,0 +1,66 @@
+// The Qt (X11/xcb) program: the Platform the handlers run against. It owns
+// the four windows and their X11 bounds, the game and bar timers, the trace,
+// and the filter that keeps the X server's notices about pure moves from
+// costing Qt work. User-interface thread only.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+#include "desktop/handlers.h"
+#include "desktop/platform.h"
+#include "desktop/puck_window.h"
+#include "desktop/trace.h"
+#include "desktop/windows.h"
+#include "desktop/x11_connection.h"
+#include "desktop/x11_window.h"
+#include "gif/decode.h"
+
+namespace desktop {
+
+class QtProgram final : public Platform, private QAbstractNativeEventFilter {
+ public:
+  // REQUIRES: a QApplication on the xcb platform. `dancer` outlives this.
+  QtProgram(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture);
+  ~QtProgram() override;
+
+  // Start-up: the timers armed, FormCreate, the main window shown maximized,
+  // then the red, the white and the puck window.
+  void start();
+  // Ends the show as "Close" does: the followers hidden, then the main window.
+  void closeAsIfClosePressed();
+
+  QImage captureDesktop() override;
+  std::uint64_t timeOfDaySeed() override;
+  WindowOps& mainWindow() override { return *mainWindow_; }
+  WindowOps& rightPaddleWindow() override { return *rightPaddleWindow_; }
+  WindowOps& leftPaddleWindow() override { return *leftPaddleWindow_; }
+  WindowOps& puckWindow() override { return *puckWindow_; }
+  void commitBounds() override;
+  void stopBarTimer() override { barTimer_.stop(); }
+  void showMessage(const std::string& text) override;
+
+ private:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+  // The four windows, the main window first.
+  std::array<X11Window*, 4> windows() const {
+    return {mainWindow_.get(), rightPaddleWindow_.get(), leftPaddleWindow_.get(),
+            puckWindow_.get()};
+  }
+
+  QElapsedTimer clock_;
+  Trace trace_;
+  X11Connection x11_;
+  std::unique_ptr<MainWindow> mainWidget_;
+  std::unique_ptr<QWidget> rightPaddleWidget_, leftPaddleWidget_;
+  std::unique_ptr<PuckWindow> puckWidget_;
+  std::unique_ptr<X11Window> mainWindow_, rightPaddleWindow_, leftPaddleWindow_, puckWindow_;
+  std::unique_ptr<MainFormHandlers> handlers_;
+  QTimer gameTimer_, barTimer_;
+  xcb_atom_t frameExtentsAtom_ = XCB_ATOM_NONE;
+};
+
+}  // namespace desktop

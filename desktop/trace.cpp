@@ -1,0 +1,42 @@
+#include "desktop/trace.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace desktop {
+
+Trace::Trace(const QElapsedTimer& clock) : clock_(clock) {
+  if (const char* path = std::getenv("ZOPZAP_TRACE"); path != nullptr && *path != '\0') {
+    file_ = std::fopen(path, "w");
+    if (file_ == nullptr) {
+      std::fprintf(stderr, "zopzap: cannot write the trace to %s: %s\n", path,
+                   std::strerror(errno));
+    } else {
+      std::setvbuf(file_, nullptr, _IOLBF, 0);  // whole lines, for readers that follow the file
+    }
+  }
+}
+
+Trace::~Trace() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void Trace::tick(const rally::Rally& r, int requests) {
+  if (file_ == nullptr) return;
+  std::fprintf(file_, "tick %lld puck %d %d green %d %d red %d %d requests %d\n",
+               static_cast<long long>(clock_.elapsed()), r.Puck.Left, r.Puck.Top, r.SpGreen.Left,
+               r.SpGreen.Top, r.SpRed.Left, r.SpRed.Top, requests);
+}
+
+void Trace::frame(std::size_t index) {
+  if (file_ == nullptr) return;
+  std::fprintf(file_, "frame %lld %zu\n", static_cast<long long>(clock_.elapsed()), index);
+}
+
+void Trace::line(const char* text) {
+  if (file_ != nullptr)
+    std::fprintf(file_, "%s %lld\n", text, static_cast<long long>(clock_.elapsed()));
+}
+
+}  // namespace desktop

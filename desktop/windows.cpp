@@ -1,0 +1,56 @@
+#include "desktop/windows.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+
+#include "show/descriptions.h"
+
+namespace desktop {
+
+MainWindow::MainWindow() {
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  setWindowTitle(show::kMainCaption);
+  QPalette black = palette();
+  black.setColor(QPalette::Window, Qt::black);
+  setPalette(black);
+  setAutoFillBackground(true);
+  QFont windowFont("MS Sans Serif");
+  windowFont.setPixelSize(11);
+  setFont(windowFont);
+  QFont buttonFont = windowFont;
+  buttonFont.setPixelSize(16);
+  buttonFont.setBold(true);
+  // The components at their description places; no layout imposes sizes.
+  aboutButton_ = new QPushButton("About", this);
+  aboutButton_->setGeometry(show::kAboutButton);
+  aboutButton_->setFont(buttonFont);
+  closeButton_ = new QPushButton("Close", this);
+  closeButton_->setGeometry(show::kCloseButton);
+  closeButton_->setFont(buttonFont);
+  QWidget::setTabOrder(aboutButton_, closeButton_);
+  auto* creditLabel =
+      new QLabel(QString("%1  %2").arg(show::kMainCaption, show::kCreditLine), this);
+  creditLabel->setGeometry(show::kCreditLabel);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  QCoreApplication::quit();
+}
+
+std::unique_ptr<QWidget> makePaddleWindow(QColor colour) {
+  auto w = std::make_unique<QWidget>();
+  w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                    Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+  w->setAttribute(Qt::WA_ShowWithoutActivating);
+  w->setWindowTitle(" ");
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, colour);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+  return w;
+}
+
+}  // namespace desktop

@@ -1,0 +1,35 @@
+// The widgets of the four windows, built from their descriptions: the main
+// window with its buttons and credit label, and the two paddle windows. (The
+// puck window is puck_window.h.) No timers, no X11 calls: program.h moves
+// and shows them. User-interface thread only.
+#pragma once
+
+#include <QPushButton>
+#include <QWidget>
+#include <memory>
+
+namespace desktop {
+
+// The main window: black, stay on top, a fixed single frame with a title and
+// a close box, "About" and "Close" at their places. Closing it, by "Close"
+// or by its close box, ends the program.
+class MainWindow final : public QWidget {
+ public:
+  MainWindow();
+
+  QPushButton& aboutButton() { return *aboutButton_; }
+  QPushButton& closeButton() { return *closeButton_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QPushButton* aboutButton_;  // children of the window, which owns them
+  QPushButton* closeButton_;
+};
+
+// A paddle window: one colour, a title bar captioned " " without buttons,
+// stay on top, never focused, shown without being activated.
+std::unique_ptr<QWidget> makePaddleWindow(QColor colour);
+
+}  // namespace desktop

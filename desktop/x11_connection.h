@@ -1,0 +1,38 @@
+// The requests the program sends to the X server itself, past Qt, on Qt's own
+// connection: window properties, configuration and background. It counts
+// them, for the trace's requests per tick. User-interface thread only.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace desktop {
+
+class X11Connection {
+ public:
+  // REQUIRES: `connection` outlives this (Qt's, owned by the application).
+  explicit X11Connection(xcb_connection_t* connection) : x_(connection) {}
+
+  // The atom of `name`, asked of the server once; XCB_ATOM_NONE if it fails.
+  xcb_atom_t atom(const std::string& name);
+
+  void changeProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                      std::uint8_t format, std::uint32_t count, const void* data);
+  void configure(xcb_window_t window, std::uint16_t mask, const std::uint32_t* values);
+  void setBackgroundPixel(xcb_window_t window, std::uint32_t pixel);
+  // Hands the queued requests to the server.
+  void flush();
+
+  // The number of requests sent since the last call.
+  int takeRequestCount();
+
+ private:
+  xcb_connection_t* x_;
+  std::map<std::string, xcb_atom_t> atoms_;
+  int requests_ = 0;
+};
+
+}  // namespace desktop

@@ -1,0 +1,132 @@
+#include "desktop/x11_window.h"
+
+#include <QWindow>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+X11Window::X11Window(const char* traceName, QWidget& widget, X11Connection& x, QPoint origin,
+                     Trace& trace)
+    : traceName_(traceName), widget_(widget), x_(x), origin_(origin), trace_(trace) {}
+
+xcb_window_t X11Window::window() const {
+  return static_cast<xcb_window_t>(widget_.winId());
+}
+
+void X11Window::prepareFirstMap(bool skipTaskbar) {
+  // Set on the unmapped window, where the window manager reads them at the
+  // first map; Qt adds its own states (stay on top, maximized) to these.
+  // Sticky, on every virtual desktop: the rally follows the user around.
+  std::vector<xcb_atom_t> states{x_.atom("_NET_WM_STATE_STICKY")};
+  if (skipTaskbar) {
+    states.push_back(x_.atom("_NET_WM_STATE_SKIP_TASKBAR"));
+    states.push_back(x_.atom("_NET_WM_STATE_SKIP_PAGER"));
+  }
+  x_.changeProperty(window(), x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                    static_cast<std::uint32_t>(states.size()), states.data());
+  const std::uint32_t allDesktops = 0xffffffffu;
+  x_.changeProperty(window(), x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+}
+
+void X11Window::show(const show::Description& d, bool skipTaskbar) {
+  widget_.move(d.left + origin_.x(), d.top + origin_.y());
+  widget_.resize(d.clientWidth, d.clientHeight);
+  // The frame is not known before the window manager has made it: until the
+  // first tick sets them, the client size stands for the outer one.
+  wanted_ = {d.left, d.top, d.clientWidth, d.clientHeight};
+  prepareFirstMap(skipTaskbar);
+  widget_.show();
+}
+
+void X11Window::setServerBackground(QColor colour) {
+  // A TrueColor pixel, as on every display Qt's xcb platform supports.
+  x_.setBackgroundPixel(window(), colour.rgb() & 0xffffffu);
+}
+
+void X11Window::showMaximized() {
+  fixedSize_ = false;
+  prepareFirstMap(false);
+  widget_.showMaximized();
+}
+
+QSize X11Window::clientSize() const {
+  const QMargins m = widget_.windowHandle()->frameMargins();
+  return {std::max(1, wanted_.width - m.left() - m.right()),
+          std::max(1, wanted_.height - m.top() - m.bottom())};
+}
+
+void X11Window::setOuter(const Outer& bounds, Bound changed) {
+  wanted_ = bounds;
+  if (changed == Bound::Left || changed == Bound::Top) {
+    positionDirty_ = true;
+  } else {
+    sizeDirty_ = true;
+  }
+}
+
+void X11Window::commit() {
+  if (!positionDirty_ && !sizeDirty_) return;
+  std::uint16_t mask = 0;
+  std::uint32_t values[4];
+  int n = 0;
+  if (positionDirty_) {
+    // With north-west gravity the window manager puts the frame's outer
+    // top-left corner where we ask; without a window manager there is no frame.
+    mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+    values[n++] = static_cast<std::uint32_t>(wanted_.left + origin_.x());
+    values[n++] = static_cast<std::uint32_t>(wanted_.top + origin_.y());
+    placed_ = true;
+  }
+  if (sizeDirty_) {
+    const QSize client = clientSize();
+    if (fixedSize_) {
+      // WM_NORMAL_HINTS: a fixed size (minimum = maximum) and north-west gravity.
+      std::uint32_t hints[18] = {};
+      hints[0] =
+          (1u << 2) | (1u << 4) | (1u << 5) | (1u << 9);  // PPosition, PMin, PMax, PWinGravity
+      hints[5] = hints[7] = static_cast<std::uint32_t>(client.width());
+      hints[6] = hints[8] = static_cast<std::uint32_t>(client.height());
+      hints[17] = XCB_GRAVITY_NORTH_WEST;
+      x_.changeProperty(window(), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    }
+    mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+    values[n++] = static_cast<std::uint32_t>(client.width());
+    values[n++] = static_cast<std::uint32_t>(client.height());
+    sized_ = true;
+  }
+  x_.configure(window(), mask, values);
+  positionDirty_ = sizeDirty_ = false;
+}
+
+void X11Window::frameExtentsChanged() {
+  positionDirty_ = placed_;
+  sizeDirty_ = sized_;
+  commit();
+  x_.flush();
+}
+
+bool X11Window::isMoveOnly(int width, int height) {
+  const QSize size(width, height);
+  if (size == knownSize_) return true;
+  knownSize_ = size;
+  return false;
+}
+
+void X11Window::restore() {
+  widget_.showNormal();
+  widget_.raise();
+  widget_.activateWindow();
+  fixedSize_ = true;
+  const QRect frame = widget_.frameGeometry();
+  wanted_ = {frame.x() - origin_.x(), frame.y() - origin_.y(), frame.width(), frame.height()};
+}
+
+void X11Window::close() {
+  trace_.line((std::string("close ") + traceName_).c_str());
+  widget_.close();
+  x_.flush();
+}
+
+}  // namespace desktop

@@ -1,0 +1,70 @@
+// One of the program's four top-level windows as the handlers' WindowOps:
+// outer bounds kept here, sent to the X server at commit() as one
+// ConfigureWindow, with the fixed-size hints that keep the window manager
+// from resizing it. Also the window's first map (sticky, off the task bar)
+// and its server-side background. User-interface thread only.
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+
+#include "desktop/platform.h"
+#include "desktop/trace.h"
+#include "desktop/x11_connection.h"
+#include "show/descriptions.h"
+
+namespace desktop {
+
+class X11Window final : public WindowOps {
+ public:
+  // `origin` is the primary screen's top-left: court coordinates are its
+  // own. `traceName` names the window in the trace's close lines.
+  // REQUIRES: all four outlive this.
+  X11Window(const char* traceName, QWidget& widget, X11Connection& x, QPoint origin, Trace& trace);
+
+  Outer outer() const override { return wanted_; }
+  void setOuter(const Outer& bounds, Bound changed) override;
+  void restore() override;
+  void close() override;
+
+  // Sends what setOuter changed since the last commit as one ConfigureWindow:
+  // the handlers set Left and Top one after the other, and nothing runs in
+  // between that could see the window half moved. REQUIRES: a flush of the
+  // connection after it.
+  void commit();
+
+  // Shows the window at its description place and client size, sticky and,
+  // when asked, off the task bar and the pager.
+  void show(const show::Description& d, bool skipTaskbar);
+  // The main window is shown maximized and keeps a resizable frame until
+  // restored.
+  void showMaximized();
+  // For a window of one plain colour: the X server fills exposed parts with
+  // it, so that Qt need not repaint them.
+  void setServerBackground(QColor colour);
+  // The window manager changed the frame: the outer bounds are sent again.
+  void frameExtentsChanged();
+  // True if a ConfigureNotify of this size leaves the size as it was.
+  bool isMoveOnly(int width, int height);
+  xcb_window_t window() const;
+
+ private:
+  // Sets the window states the window manager reads at the first map.
+  void prepareFirstMap(bool skipTaskbar);
+  QSize clientSize() const;
+
+  const char* traceName_;
+  QWidget& widget_;
+  X11Connection& x_;
+  QPoint origin_;
+  Trace& trace_;
+  Outer wanted_;
+  bool fixedSize_ = true;
+  bool placed_ = false, sized_ = false;
+  bool positionDirty_ = false, sizeDirty_ = false;
+  QSize knownSize_;
+};
+
+}  // namespace desktop

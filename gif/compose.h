@@ -1,0 +1,53 @@
+// Composition of a decoded GIF's frames into a canvas of its logical screen,
+// and the nearest-neighbour scaling that shows it in a box. Plain pixels, no
+// Qt, no painting on screen: show::PuckAnimation turns the result into a picture.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "gif/decode.h"
+
+namespace gif {
+
+// A canvas of Argb pixels, row by row.
+struct Canvas {
+  int width = 0, height = 0;
+  std::vector<Argb> pixels;
+
+  Argb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Paints frames into a canvas of the logical screen's size, which starts
+// fully transparent. Each frame is painted at its rectangle; its transparent
+// pixels leave the canvas alone. Before the next frame is painted the last
+// one is disposed of: Leave (and Unspecified) keep it, Background clears its
+// rectangle to transparent, Previous restores what lay under it.
+// REQUIRES: the animation outlives the composer.
+class Composer {
+ public:
+  explicit Composer(const GifAnimation& animation);
+
+  // Disposes of the frame painted last, then paints frame `index`.
+  // REQUIRES: index < frames.size().
+  void paint(std::size_t index);
+
+  const Canvas& canvas() const { return canvas_; }
+
+ private:
+  void fillRect(const GifRect& r, const std::vector<Argb>& from);
+
+  const GifAnimation& animation_;
+  Canvas canvas_;
+  std::optional<std::size_t> last_;
+  std::vector<Argb> saved_;  // under the last frame, when it is to be restored
+};
+
+// Scales by dropping (or repeating) whole rows and columns, each axis by its
+// own factor: the pixel at (x, y) of the result is the source's at
+// (x * source.width / width, y * source.height / height). No smoothing.
+// REQUIRES: width, height > 0 and a non-empty source.
+Canvas scaleNearest(const Canvas& source, int width, int height);
+
+}  // namespace gif

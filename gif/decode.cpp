@@ -1,0 +1,216 @@
+#include "gif/decode.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace gif {
+namespace {
+
+struct MemoryReader {
+  std::span<const std::uint8_t> bytes;
+  std::size_t position = 0;
+};
+
+int readFromMemory(GifFileType* gif, GifByteType* out, int length) {
+  auto* reader = static_cast<MemoryReader*>(gif->UserData);
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(length, 0)),
+                                 reader->bytes.size() - reader->position);
+  if (n > 0) std::memcpy(out, reader->bytes.data() + reader->position, n);
+  reader->position += n;
+  return static_cast<int>(n);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+
+std::vector<Argb> toArgb(const ColorMapObject* map) {
+  std::vector<Argb> palette;
+  if (map == nullptr) return palette;
+  palette.reserve(static_cast<std::size_t>(map->ColorCount));
+  for (int i = 0; i < map->ColorCount; ++i) {
+    const GifColorType& c = map->Colors[i];
+    palette.push_back(0xff000000u | (Argb{c.Red} << 16) | (Argb{c.Green} << 8) | c.Blue);
+  }
+  return palette;
+}
+
+std::string gifError(const GifFileType* gif) {
+  const char* text = GifErrorString(gif->Error);
+  return text != nullptr ? text : "unknown GIF error";
+}
+
+// What the graphic control extension before an image says about it.
+struct Control {
+  int delay = 0;
+  Disposal disposal = Disposal::Unspecified;
+  bool userInput = false;
+  std::optional<std::uint8_t> transparentIndex;
+};
+
+class Decoder {
+ public:
+  explicit Decoder(GifFileType* gif) : gif_(gif) {}
+
+  // Reads records up to the trailer; returns an error text, empty on success.
+  std::string readRecords(GifAnimation& out) {
+    for (;;) {
+      GifRecordType type = UNDEFINED_RECORD_TYPE;
+      if (DGifGetRecordType(gif_, &type) == GIF_ERROR) return gifError(gif_);
+      switch (type) {
+        case IMAGE_DESC_RECORD_TYPE:
+          if (auto error = readImage(out); !error.empty()) return error;
+          break;
+        case EXTENSION_RECORD_TYPE:
+          if (auto error = readExtension(out); !error.empty()) return error;
+          break;
+        case TERMINATE_RECORD_TYPE:
+          return {};
+        default:
+          return "unknown record type";
+      }
+    }
+  }
+
+ private:
+  std::string readImage(GifAnimation& out) {
+    if (out.frames.size() == kMaxGifFrames) return "too many frames";
+    if (DGifGetImageDesc(gif_) == GIF_ERROR) return gifError(gif_);
+    const GifImageDesc& desc = gif_->Image;
+    GifFrame frame;
+    frame.rect = {desc.Left, desc.Top, desc.Width, desc.Height};
+    const GifRect& r = frame.rect;
+    if (r.width <= 0 || r.height <= 0 || r.left < 0 || r.top < 0 || r.left > out.width - r.width ||
+        r.top > out.height - r.height) {
+      return "frame rectangle outside the logical screen";
+    }
+    frame.localPalette = desc.ColorMap != nullptr;
+    frame.palette = frame.localPalette ? toArgb(desc.ColorMap) : out.globalPalette;
+    if (frame.palette.empty()) return "frame without a colour table";
+    frame.interlaced = desc.Interlace;
+
+    const auto width = static_cast<std::size_t>(r.width);
+    frame.indices.resize(width * static_cast<std::size_t>(r.height));
+    auto readRow = [&](int row) {
+      return DGifGetLine(gif_, frame.indices.data() + static_cast<std::size_t>(row) * width,
+                         r.width) != GIF_ERROR;
+    };
+    if (frame.interlaced) {
+      // The four passes of an interlaced image: every 8th row from 0, every
+      // 8th from 4, every 4th from 2, every 2nd from 1.
+      static constexpr int kStart[] = {0, 4, 2, 1};
+      static constexpr int kStep[] = {8, 8, 4, 2};
+      for (int pass = 0; pass < 4; ++pass) {
+        for (int row = kStart[pass]; row < r.height; row += kStep[pass]) {
+          if (!readRow(row)) return gifError(gif_);
+        }
+      }
+    } else {
+      for (int row = 0; row < r.height; ++row) {
+        if (!readRow(row)) return gifError(gif_);
+      }
+    }
+    const auto maxIndex = *std::max_element(frame.indices.begin(), frame.indices.end());
+    if (maxIndex >= frame.palette.size()) return "pixel index outside the colour table";
+
+    if (controlPending_) {
+      frame.hasControl = true;
+      frame.delay = control_.delay;
+      frame.disposal = control_.disposal;
+      frame.userInput = control_.userInput;
+      frame.transparentIndex = control_.transparentIndex;
+      controlPending_ = false;
+    }
+    if (loopPending_) {
+      out.loopFrame = out.frames.size();
+      loopPending_ = false;
+    }
+    out.frames.push_back(std::move(frame));
+    return {};
+  }
+
+  std::string readExtension(GifAnimation& out) {
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR) return gifError(gif_);
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+      Control c;
+      const int packed = block[1];
+      const int method = (packed >> 2) & 7;  // 4 to 7 are reserved
+      c.disposal = method <= 3 ? static_cast<Disposal>(method) : Disposal::Unspecified;
+      c.userInput = (packed >> 1) & 1;
+      c.delay = block[2] | (block[3] << 8);
+      if (packed & 1) c.transparentIndex = block[4];
+      control_ = c;
+      controlPending_ = true;
+    }
+    const bool loopBlock = code == APPLICATION_EXT_FUNC_CODE && block != nullptr &&
+                           block[0] == 11 &&
+                           (std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0 ||
+                            std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
+    while (block != nullptr) {
+      if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR) return gifError(gif_);
+      if (loopBlock && block != nullptr && block[0] >= 3 && (block[1] & 7) == 1 && !out.loopCount) {
+        out.loopCount = block[2] | (block[3] << 8);
+        loopPending_ = true;
+      }
+    }
+    return {};
+  }
+
+ public:
+  // True while a loop extension waits for the frame that carries it.
+  bool loopPending() const { return loopPending_; }
+
+ private:
+  GifFileType* gif_;
+  Control control_;  // the last graphic control extension, while controlPending_
+  bool controlPending_ = false;
+  bool loopPending_ = false;
+};
+
+}  // namespace
+
+GifResult decodeGif(std::span<const std::uint8_t> bytes) {
+  GifResult result;
+  MemoryReader reader{bytes};
+  int openError = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, readFromMemory, &openError));
+  if (!gif) {
+    const char* text = GifErrorString(openError);
+    result.error = text != nullptr ? text : "not a GIF file";
+    return result;
+  }
+  GifAnimation& out = result.animation;
+  out.width = gif->SWidth;
+  out.height = gif->SHeight;
+  if (out.width <= 0 || out.height <= 0 || out.width > kMaxGifSide || out.height > kMaxGifSide) {
+    result.error = "logical screen of " + std::to_string(out.width) + " x " +
+                   std::to_string(out.height) + " is empty or larger than " +
+                   std::to_string(kMaxGifSide) + " x " + std::to_string(kMaxGifSide);
+    return result;
+  }
+  out.globalPalette = toArgb(gif->SColorMap);
+  out.backgroundIndex = gif->SBackGroundColor;
+
+  Decoder decoder(gif.get());
+  const std::string error = decoder.readRecords(out);
+  if (decoder.loopPending()) {
+    out.loopCount.reset();  // a loop extension with no frame after it starts nothing
+    out.loopFrame = 0;
+  }
+  if (out.frames.empty()) {
+    result.error = error.empty() ? "no frame in the file" : error;
+  } else if (!error.empty()) {
+    out.warning = "frame " + std::to_string(out.frames.size()) + " and after dropped: " + error;
+  }
+  return result;
+}
+
+}  // namespace gif

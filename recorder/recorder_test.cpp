@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "gif/compose.h"
+#include "recorder/gif_recording.h"
+#include "recorder/show_renderer.h"
+#include "show/assets.h"
+#include "show/descriptions.h"
+
+namespace recorder {
+namespace {
+
+// Records `ticks` ticks of a seeded rally at half size, decodes the GIF with
+// our own decoder and keeps the composed picture of every frame, together
+// with the rally as it stood at each tick.
+struct Recorded {
+  gif::GifAnimation animation;
+  std::vector<gif::Canvas> shown;
+  std::vector<rally::Rally> rallies;
+};
+
+Recorded record(int ticks) {
+  const gif::GifResult dancer = show::loadDancer();
+  EXPECT_TRUE(dancer.ok()) << dancer.error;
+  rally::Rally r;
+  rally::SeededRandom random(11);
+  EXPECT_TRUE(rally::ServeAndFitCourt(r, random, 1024, 768));
+  ShowRenderer renderer(r.PanelBana, dancer.animation, 0.5);
+  GifRecording recording(512, 384, 5);
+  Recorded out;
+  for (int tick = 0; tick <= ticks; ++tick) {
+    if (tick > 0) {
+      EXPECT_TRUE(rally::GameStep(r, random));
+    }
+    recording.add(renderer.render(static_cast<std::uint64_t>(tick), r));
+    out.rallies.push_back(r);
+  }
+  const gif::EncodeResult encoded = recording.finish();
+  EXPECT_TRUE(encoded.ok()) << encoded.error;
+  gif::GifResult decoded = gif::decodeGif(encoded.bytes);
+  EXPECT_TRUE(decoded.ok()) << decoded.error;
+  EXPECT_TRUE(decoded.animation.warning.empty()) << decoded.animation.warning;
+  out.animation = std::move(decoded.animation);
+  gif::Composer composer(out.animation);
+  for (std::size_t i = 0; i < out.animation.frames.size(); ++i) {
+    composer.paint(i);
+    out.shown.push_back(composer.canvas());
+  }
+  return out;
+}
+
+QRgb rgb(gif::Argb c) {
+  return c | 0xff000000u;
+}
+
+TEST(ShowRecording, OneFrameATickOfFiveHundredthsLooping) {
+  const Recorded rec = record(40);
+  EXPECT_EQ(rec.animation.width, 512);
+  EXPECT_EQ(rec.animation.height, 384);
+  ASSERT_EQ(rec.animation.frames.size(), 41u);
+  EXPECT_EQ(rec.animation.loopCount, 0);
+  for (const gif::GifFrame& f : rec.animation.frames) {
+    EXPECT_EQ(f.delay, 5);
+    EXPECT_EQ(f.disposal, gif::Disposal::Leave);
+  }
+}
+
+TEST(ShowRecording, ShowsTheBlackWindowThenTheBarAndTheWindowsOnTheirSprites) {
+  const Recorded rec = record(40);
+  const QRgb black = qRgb(0, 0, 0);
+  // A spot of the screen that no window covers in the first frames.
+  EXPECT_EQ(rgb(rec.shown[0].at(400, 300)), black);  // maximized main window
+  EXPECT_EQ(rgb(rec.shown[3].at(400, 300)), black);
+  EXPECT_NE(rgb(rec.shown[4].at(400, 300)), black);  // 200 ms: the bar, the desktop shows
+  const QRect bar = show::barBounds(1024);
+  const QPoint barClient((bar.left() + 5) / 2, (bar.top() + 56) / 2);
+  EXPECT_NE(rgb(rec.shown[3].at(barClient.x(), barClient.y())), rgb(rec.shown[4].at(200, 300)));
+  EXPECT_EQ(rgb(rec.shown[4].at(barClient.x(), barClient.y())), black);
+
+  for (std::size_t k = 1; k < rec.shown.size(); k += 7) {
+    const rally::Rally& r = rec.rallies[k];
+    const gif::Canvas& c = rec.shown[k];
+    // The middle of each paddle window's client area, in half-size pixels.
+    auto clientMiddle = [&](const rally::Sprite& s) {
+      return c.at((s.Left + 15) / 2, (s.Top + 60) / 2);
+    };
+    EXPECT_EQ(rgb(clientMiddle(r.SpRed)), qRgb(255, 0, 0)) << "tick " << k;
+    EXPECT_EQ(rgb(clientMiddle(r.SpGreen)), qRgb(255, 255, 255)) << "tick " << k;
+    // The puck window's panel shows at its top-left corner, inside the bevel.
+    const QRgb panel = rgb(c.at((r.Puck.Left + 2) / 2, (r.Puck.Top + 120) / 2));
+    EXPECT_NE(panel, rgb(c.at(std::max(0, r.Puck.Left / 2 - 3), (r.Puck.Top + 120) / 2)))
+        << "tick " << k;
+  }
+}
+
+TEST(GifRecording, RefusesAShowOfMoreColoursThanOnePaletteHolds) {
+  for (const int colours : {255, 256}) {
+    QImage frame(16, 16, QImage::Format_RGB32);
+    frame.fill(qRgb(0, 7, 7));  // the first of the colours below
+    for (int i = 0; i < colours; ++i) frame.setPixel(i % 16, i / 16, qRgb(i, 7, 7));
+    GifRecording recording(16, 16, 5);
+    recording.add(frame);
+    const gif::EncodeResult r = recording.finish();
+    if (colours == 255) {
+      EXPECT_TRUE(r.ok()) << r.error;
+    } else {
+      EXPECT_FALSE(r.ok());
+      EXPECT_NE(r.error.find("more than 255 colours"), std::string::npos) << r.error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace recorder
