@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Checks the installed files and the Debian package: cmake --install, the
-# desktop entry, the AppStream metainfo (offline), the man pages, then the
-# .deb from CPack installed with apt-get, asked for its version, and purged.
+# Checks the installed files and the Debian package without touching what
+# is installed on this machine: cmake --install and the .deb each unpacked
+# into a scratch folder, where the desktop entry, the AppStream metainfo
+# (offline), the man pages and both programs' --version are checked; the
+# .deb's contents and control fields; and that apt-get could install it here
+# (a simulation, which changes nothing).
+#
+# The real install with apt-get, and the purge after it, run only on a
+# throwaway machine: with CI=true or ZOPZAP_TEST_INSTALL=1, and never when a
+# zopzap package was installed before the test (then it says so and skips).
 # Usage: package_test.sh BUILD-DIR (a configured and built release tree)
 set -euo pipefail
 build=$1
@@ -9,36 +16,81 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-DESTDIR=$work/root cmake --install "$build" --prefix /usr >/dev/null
-root=$work/root/usr
-for f in bin/zopzap bin/zopzap-rally share/applications/zopzap.desktop \
-  share/metainfo/org.zopzap.zopzap.metainfo.xml share/man/man6/zopzap.6 \
-  share/man/man6/zopzap-rally.6 share/icons/hicolor/16x16/apps/zopzap.png \
-  share/icons/hicolor/48x48/apps/zopzap.png share/icons/hicolor/256x256/apps/zopzap.png; do
-  [ -e "$root/$f" ] || fail "cmake --install did not install $f"
+# The files every install holds, below the prefix.
+installed=(bin/zopzap bin/zopzap-rally share/applications/zopzap.desktop
+  share/metainfo/org.zopzap.zopzap.metainfo.xml share/man/man6/zopzap.6 share/man/man6/zopzap-rally.6)
+for size in 16 22 24 32 48 64 128 256; do
+  installed+=("share/icons/hicolor/${size}x${size}/apps/zopzap.png")
 done
-desktop-file-validate "$root/share/applications/zopzap.desktop" || fail "desktop entry"
-appstreamcli validate --no-net "$root/share/metainfo/org.zopzap.zopzap.metainfo.xml" >"$work/as" 2>&1 ||
-  fail "metainfo: $(cat "$work/as")"
-for page in zopzap.6 zopzap-rally.6; do
-  warnings=$(man --warnings -l "$root/share/man/man6/$page" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "$page: $warnings"
-done
+
+# check_tree ROOT WHAT: the installed files under ROOT/usr, as WHAT put them.
+check_tree() {
+  local root=$1/usr what=$2
+  for f in "${installed[@]}"; do
+    [ -e "$root/$f" ] || fail "$what did not install $f"
+  done
+  desktop-file-validate "$root/share/applications/zopzap.desktop" || fail "$what: desktop entry"
+  appstreamcli validate --no-net "$root/share/metainfo/org.zopzap.zopzap.metainfo.xml" >"$work/as" 2>&1 ||
+    fail "$what: metainfo: $(cat "$work/as")"
+  for page in zopzap.6 zopzap-rally.6; do
+    warnings=$(man --warnings -l "$root/share/man/man6/$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$what: $page: $warnings"
+  done
+  check_versions "$root/bin" "$what"
+}
+check_versions() {
+  local bin=$1 what=$2 v
+  v=$(env -u DISPLAY "$bin/zopzap" --version) || fail "$what: zopzap --version failed"
+  [ "$v" = "zopzap 0.1.0" ] || fail "$what: zopzap --version said: $v"
+  v=$("$bin/zopzap-rally" --version) || fail "$what: zopzap-rally --version failed"
+  [ "$v" = "zopzap-rally 0.1.0" ] || fail "$what: zopzap-rally --version said: $v"
+}
+
+DESTDIR=$work/cmake cmake --install "$build" --prefix /usr >/dev/null
+check_tree "$work/cmake" "cmake --install"
 
 (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || fail "cpack: $(cat "$work/cpack.log")"
 deb=$(realpath "$build"/zopzap_*.deb)
-depends=$(dpkg-deb -f "$deb" Depends)
+# Contents: exactly the files of the install, at their paths.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); print $6 }' | sort >"$work/in-deb"
+printf '%s\n' "${installed[@]}" | sort >"$work/wanted"
+diff "$work/wanted" "$work/in-deb" >"$work/diff" || fail "the .deb's files differ from the install: $(cat "$work/diff")"
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = zopzap ] || fail "Package: $(field Package)"
+[ "$(field Version)" = 0.1.0 ] || fail "Version: $(field Version)"
+[ "$(field Section)" = games ] || fail "Section: $(field Section)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
+[ "$(field Description | head -n1)" = "self-playing rally that flies over your windows" ] ||
+  fail "Description's synopsis: $(field Description | head -n1)"
+[ "$(field Description | grep -c 'self-playing rally')" -eq 1 ] || fail "the synopsis is repeated"
+depends=$(field Depends)
 for lib in libqt6widgets6 libqt6gui6 libgif7 libxcb1 libc6; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+# Its dependencies resolve here: apt-get plans the install and changes nothing.
+apt-get install --simulate -qq "$deb" >"$work/simulate" 2>&1 ||
+  fail "apt-get cannot install it here: $(cat "$work/simulate")"
+grep -q '^Inst zopzap ' "$work/simulate" || fail "apt-get would not install zopzap: $(cat "$work/simulate")"
+# The package's own files, unpacked.
+dpkg-deb -x "$deb" "$work/deb"
+check_tree "$work/deb" "the .deb"
+echo "package ok: $(basename "$deb"), Depends: $depends"
 
+# The real install, on a throwaway machine only.
+if [ "${CI:-}" != true ] && [ "${ZOPZAP_TEST_INSTALL:-}" != 1 ]; then
+  echo "package: the real install was not tried (set CI=true or ZOPZAP_TEST_INSTALL=1 on a throwaway machine)"
+  exit 0
+fi
+if dpkg-query -W -f='${db:Status-Status}' zopzap 2>/dev/null | grep -q '^installed$'; then
+  echo "package: the real install was skipped: zopzap $(dpkg-query -W -f='${Version}' zopzap) is installed here, and a test leaves it alone"
+  exit 0
+fi
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-if dpkg -s zopzap >/dev/null 2>&1; then $sudo apt-get purge -y -qq zopzap >/dev/null; fi
 $sudo apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install: $(cat "$work/apt.log")"
-version=$(/usr/bin/zopzap --version)
-rally=$(/usr/bin/zopzap-rally --version)
-$sudo apt-get purge -y -qq zopzap >/dev/null 2>&1
-[ "$version" = "zopzap 0.1.0" ] || fail "installed zopzap --version said: $version"
-[ "$rally" = "zopzap-rally 0.1.0" ] || fail "installed zopzap-rally --version said: $rally"
-echo "package ok: $(basename "$deb"), Depends: $depends"
+status=0
+check_versions /usr/bin "the installed package" || status=$?
+$sudo apt-get purge -y -qq zopzap >"$work/purge.log" 2>&1 || fail "apt-get purge: $(cat "$work/purge.log")"
+[ $status -eq 0 ] || exit $status
+echo "package: installed with apt-get, ran, and purged"
