@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 #include "desktop/program.h"
 #include "show/assets.h"
@@ -70,27 +73,26 @@ bool x11DisplayReachable() {
                  "(on Wayland, XWayland provides one)\n");
     return false;
   }
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const bool ok = xcb_connection_has_error(c) == 0;
+  // The server may exist without the screen the name asks for (":0.5").
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screen);
+  const bool ok = xcb_connection_has_error(c) == 0 && screen >= 0 &&
+                  screen < xcb_setup_roots_length(xcb_get_setup(c));
   xcb_disconnect(c);
   if (!ok)
     std::fprintf(stderr, "zopzap: an X11 display is needed, and %s cannot be opened\n", display);
   return ok;
 }
 
-}  // namespace
+// Prints `text` on standard output; false, with the reason said, if it
+// could not be written (a closed or full output).
+bool print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
+  std::fprintf(stderr, "zopzap: cannot write to standard output: %s\n", std::strerror(errno));
+  return false;
+}
 
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("zopzap %s\n", ZOPZAP_VERSION);
-      return 0;
-    }
-  }
+int run(int argc, char** argv) {
   if (!x11DisplayReachable()) return 1;
   qtDefaultHandler = qInstallMessageHandler(onQtMessage);
   if (!watchTerminationSignals()) {
@@ -129,4 +131,24 @@ int main(int argc, char** argv) {
   });
   program.start();
   return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return print(kUsage) ? 0 : 1;
+    if (std::strcmp(argv[i], "--version") == 0) {
+      return print(std::string("zopzap ") + ZOPZAP_VERSION + "\n") ? 0 : 1;
+    }
+  }
+  // Nothing is meant to throw; if anything does, one line, not an abort.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "zopzap: out of memory\n");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zopzap: unexpected failure: %s\n", e.what());
+  }
+  return 1;
 }

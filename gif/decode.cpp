@@ -90,6 +90,12 @@ class Decoder {
         r.top > out.height - r.height) {
       return "frame rectangle outside the logical screen";
     }
+    const std::size_t pixels =
+        static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+    if (pixels > kMaxGifPixels - decodedPixels_) {
+      return "the frames hold more than " + std::to_string(kMaxGifPixels) + " pixels in all";
+    }
+    decodedPixels_ += pixels;
     frame.localPalette = desc.ColorMap != nullptr;
     frame.palette = frame.localPalette ? toArgb(desc.ColorMap) : out.globalPalette;
     if (frame.palette.empty()) return "frame without a colour table";
@@ -173,6 +179,7 @@ class Decoder {
   Control control_;  // the last graphic control extension, while controlPending_
   bool controlPending_ = false;
   bool loopPending_ = false;
+  std::size_t decodedPixels_ = 0;  // of the frames so far, at most kMaxGifPixels
 };
 
 }  // namespace

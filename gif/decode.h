@@ -15,9 +15,11 @@
 namespace gif {
 
 // The largest logical screen decoded: plenty for a picture in a small window,
-// and it bounds every allocation (a frame lies inside the screen).
+// and with the frame caps it bounds every allocation (a frame lies inside the
+// screen): at most kMaxGifPixels palette indices, one byte each, in all.
 inline constexpr int kMaxGifSide = 2048;
 inline constexpr std::size_t kMaxGifFrames = 4096;
+inline constexpr std::size_t kMaxGifPixels = std::size_t{1} << 25;  // eight full 2048 x 2048 frames
 
 enum class Disposal : std::uint8_t {
   Unspecified = 0,  // drawn as Leave
@@ -69,8 +71,9 @@ struct GifResult {
 // Decodes a whole GIF held in memory. Fails when the header, the screen
 // descriptor or the first frame is unreadable, or when the file has no frame.
 // A frame is broken if its rectangle is empty or reaches outside the logical
-// screen, it has no palette, a pixel indexes past its palette, or its data is
-// truncated or corrupt; decoding stops at a broken frame.
+// screen, it has no palette, a pixel indexes past its palette, its data is
+// truncated or corrupt, or it would take the frames past kMaxGifFrames or
+// kMaxGifPixels; decoding stops at a broken frame.
 GifResult decodeGif(std::span<const std::uint8_t> bytes);
 
 }  // namespace gif

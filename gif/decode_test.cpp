@@ -117,6 +117,22 @@ TEST(DecodeGif, AcceptsUpToTheLastPaletteIndexAndTheFrameCap) {
   }
 }
 
+// A small file of many large frames (a "pixel bomb") decodes no further than
+// the pixel cap: eight full 2048 x 2048 frames pass, the ninth is dropped.
+TEST(DecodeGif, StopsAtThePixelCapHoweverSmallTheFile) {
+  constexpr int kSide = kMaxGifSide;
+  constexpr std::size_t kFull = kMaxGifPixels / (kSide * kSide);
+  GifBuilder builder(kSide, kSide, kFour);
+  for (std::size_t i = 0; i <= kFull; ++i) builder.runImage(0, 0, kSide, kSide, 1);
+  const auto bytes = builder.trailer().bytes();
+  ASSERT_LT(bytes.size(), 100000u);
+  const GifResult r = decode(bytes);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.animation.frames.size(), kFull);
+  EXPECT_EQ(r.animation.frames.back().indices.back(), 1);
+  EXPECT_NE(r.animation.warning.find("pixels in all"), std::string::npos) << r.animation.warning;
+}
+
 TEST(DecodeGif, OtherExtensionsAreSkipped) {
   const auto bytes =
       GifBuilder(1, 1, kFour).comment("made by hand").image(0, 0, 1, 1, {2}).trailer().bytes();

@@ -1,9 +1,13 @@
-// Writes animated GIF89a files through giflib: the dancer asset and the
+// Writes animated GIF89a files through giflib, frame by frame as they come
+// (GifWriter), or whole into memory (encodeGif): the dancer asset and the
 // recorder's show. Callers hand in palette indices; nothing here quantizes.
 // No Qt. Errors are values: nothing here throws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,22 +24,55 @@ struct GifFrameOut {
   std::vector<std::uint8_t> indices;  // width * height, row by row
 };
 
+// Receives the file's bytes in order; returns false if it could not take
+// them (the writer then fails, and the sink knows why).
+using GifSink = std::function<bool(const std::uint8_t* bytes, std::size_t size)>;
+
+// The file: logical screen, a global colour table of 2^k entries (colour
+// resolution 7 bits, unsorted, background 0, aspect byte 0), the NETSCAPE2.0
+// loop extension with loop count 0, then per frame a graphic control
+// extension (disposal 1, transparency on with the transparent index) and the
+// image without local colour table or interlacing, then the trailer. The
+// palette's alpha is ignored. Every call returns an error line, empty on
+// success; after a failure the writer takes nothing more.
+class GifWriter {
+ public:
+  // The global colour table starts at this byte of the file, 3 bytes an
+  // entry, so a writer to a seekable file may put the final colours there
+  // once it knows them.
+  static constexpr std::size_t kGlobalPaletteOffset = 13;
+
+  GifWriter();
+  ~GifWriter();
+  GifWriter(const GifWriter&) = delete;
+  GifWriter& operator=(const GifWriter&) = delete;
+
+  // Writes everything before the first frame. Fails if a side is outside 1
+  // to kMaxEncodedSide, the palette's size is not a power of two from 2 to
+  // 256, or the transparent index is not in it. REQUIRES: called once, first.
+  std::string open(GifSink sink, int width, int height, const std::vector<Argb>& palette,
+                   int transparentIndex);
+  // Fails if the indices do not fill the rectangle, the rectangle leaves the
+  // screen, or the delay does not fit 16 bits.
+  std::string add(const GifFrameOut& frame);
+  // Writes the trailer and hands the last bytes to the sink.
+  std::string finish();
+
+ private:
+  struct Giflib;
+  std::unique_ptr<Giflib> gif_;
+  GifSink sink_;
+  int width_ = 0, height_ = 0;
+  std::string error_;
+};
+
 struct EncodeResult {
   std::vector<std::uint8_t> bytes;
   std::string error;  // empty on success
   bool ok() const { return error.empty(); }
 };
 
-// GIF89a: logical screen, a global colour table of 2^k entries (colour
-// resolution 7 bits, unsorted, background 0, aspect byte 0), the NETSCAPE2.0
-// loop extension with loop count 0, then per frame a graphic control
-// extension (disposal 1, transparency on with `transparentIndex`) and the
-// image without local colour table or interlacing. The palette's alpha is
-// ignored. Fails, with no bytes, if a side of the screen is outside 1 to
-// kMaxEncodedSide, the palette's size is not a power of two from 2 to 256,
-// the transparent index is not in it, a frame's indices do not fill its
-// rectangle, the rectangle leaves the screen, a delay does not fit 16 bits,
-// or giflib fails.
+// The whole file in memory, as GifWriter writes it; no bytes on failure.
 EncodeResult encodeGif(int width, int height, const std::vector<Argb>& palette,
                        int transparentIndex, const std::vector<GifFrameOut>& frames);
 

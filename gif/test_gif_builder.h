@@ -4,6 +4,7 @@
 // grows.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,6 +78,37 @@ class GifBuilder {
     return *this;
   }
 
+  // An image of one colour, `index`, with its data compressed as runs, as
+  // far as LZW allows (a run of n pixels takes about sqrt(2n) codes): a
+  // small file that decodes to many pixels.
+  GifBuilder& runImage(int left, int top, int width, int height, int index) {
+    byte(0x2c);
+    u16(left), u16(top), u16(width), u16(height);
+    byte(0);
+    constexpr int kMinCodeSize = 2, kClear = 1 << kMinCodeSize, kEnd = kClear + 1;
+    Codes codes;
+    int codeWidth = kMinCodeSize + 1;
+    auto code = [&](int c) { codes.put(c, codeWidth); };
+    // runCode[n]: the code of a run of n pixels; runs grow by one a code.
+    std::vector<int> runCode{-1, index};
+    int next = kEnd + 1;
+    code(kClear);
+    for (long long left = static_cast<long long>(width) * height; left > 0;) {
+      const auto n = static_cast<std::size_t>(
+          std::min<long long>(left, static_cast<long long>(runCode.size()) - 1));
+      code(runCode[n]);
+      left -= static_cast<long long>(n);
+      // As giflib reads it: the code width grows once the next free code
+      // no longer fits, and the table stops at 4096 entries.
+      if (next >= (1 << codeWidth) && codeWidth < 12) ++codeWidth;
+      if (next < 4096 && n + 1 == runCode.size()) runCode.push_back(next++);
+    }
+    code(kEnd);
+    byte(kMinCodeSize);
+    subBlocks(codes.finish());
+    return *this;
+  }
+
   GifBuilder& trailer() {
     byte(0x3b);
     return *this;
@@ -85,6 +117,30 @@ class GifBuilder {
   std::vector<std::uint8_t> bytes() const { return bytes_; }
 
  private:
+  // LZW codes packed least significant bit first, as GIF stores them.
+  class Codes {
+   public:
+    void put(int code, int width) {
+      acc_ |= static_cast<std::uint32_t>(code) << bits_;
+      bits_ += width;
+      while (bits_ >= 8) {
+        data_.push_back(static_cast<std::uint8_t>(acc_ & 0xff));
+        acc_ >>= 8;
+        bits_ -= 8;
+      }
+    }
+    std::vector<std::uint8_t> finish() {
+      if (bits_ > 0) data_.push_back(static_cast<std::uint8_t>(acc_ & 0xff));
+      bits_ = 0;
+      return data_;
+    }
+
+   private:
+    std::vector<std::uint8_t> data_;
+    std::uint32_t acc_ = 0;
+    int bits_ = 0;
+  };
+
   static int bitsFor(std::size_t n) {
     int bits = 1;
     while ((std::size_t{1} << bits) < n) ++bits;
@@ -102,25 +158,18 @@ class GifBuilder {
 
   void lzw(const std::vector<int>& pixels, int minCodeSize) {
     const int clear = 1 << minCodeSize, end = clear + 1, width = minCodeSize + 1;
-    std::vector<std::uint8_t> data;
-    std::uint32_t acc = 0;
-    int bits = 0;
-    auto code = [&](int c) {
-      acc |= static_cast<std::uint32_t>(c) << bits;
-      bits += width;
-      while (bits >= 8) {
-        data.push_back(static_cast<std::uint8_t>(acc & 0xff));
-        acc >>= 8;
-        bits -= 8;
-      }
-    };
+    Codes codes;
+    auto code = [&](int c) { codes.put(c, width); };
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       if (i % 2 == 0) code(clear);
       code(pixels[i]);
     }
     code(end);
-    if (bits > 0) data.push_back(static_cast<std::uint8_t>(acc & 0xff));
     byte(minCodeSize);
+    subBlocks(codes.finish());
+  }
+
+  void subBlocks(const std::vector<std::uint8_t>& data) {
     for (std::size_t i = 0; i < data.size(); i += 255) {
       const std::size_t n = std::min<std::size_t>(255, data.size() - i);
       byte(static_cast<int>(n));

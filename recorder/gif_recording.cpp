@@ -9,17 +9,53 @@ namespace {
 constexpr gif::Argb kTransparentKey = 0xffff00ffu;  // never drawn
 constexpr int kTransparentIndex = 255;
 
+// The file's palette: the show's colours in the order met, black for the
+// unused entries, the transparent key last.
+std::vector<gif::Argb> filePalette(std::vector<gif::Argb> colours) {
+  colours.resize(256, 0xff000000u);
+  colours[kTransparentIndex] = kTransparentKey;
+  return colours;
+}
+
 }  // namespace
 
-GifRecording::GifRecording(int width, int height, int delay)
-    : width_(width), height_(height), delay_(delay) {}
+std::string recordingSizeError(std::int64_t width, std::int64_t height) {
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  if (width > gif::kMaxEncodedSide || height > gif::kMaxEncodedSide) {
+    return "a recording of " + size + " pixels is too large: a GIF is at most " +
+           std::to_string(gif::kMaxEncodedSide) + " pixels a side";
+  }
+  if (width * height > kMaxRecordingPixels) {
+    return "a recording of " + size + " pixels is too large: at most " +
+           std::to_string(kMaxRecordingPixels) + " pixels (4096 x 4096)";
+  }
+  return {};
+}
+
+GifRecording::GifRecording(const std::string& path, int width, int height, int delay)
+    : width_(width), height_(height), delay_(delay), file_(path, "the recording") {
+  check(recordingSizeError(width, height));
+  if (!file_.ok()) check(file_.error());
+  if (!error_.empty()) return;
+  auto sink = [this](const std::uint8_t* bytes, std::size_t size) {
+    return file_.write(bytes, size);
+  };
+  // The colours are known only at the end; finish() writes them in place.
+  check(writer_.open(sink, width, height, filePalette({}), kTransparentIndex));
+}
+
+void GifRecording::check(const std::string& error) {
+  if (error_.empty() && !error.empty()) {
+    error_ = file_.ok() ? "cannot record the show: " + error : file_.error();
+  }
+}
 
 std::uint8_t GifRecording::indexOf(QRgb colour) {
   colour |= 0xff000000u;
   const auto found = std::find(palette_.begin(), palette_.end(), colour);
   if (found != palette_.end()) return static_cast<std::uint8_t>(found - palette_.begin());
   if (palette_.size() == kTransparentIndex) {
-    tooManyColours_ = true;  // finish() says so; the pixel is a placeholder
+    check("it has more than 255 colours");
     return 0;
   }
   palette_.push_back(colour);
@@ -27,6 +63,7 @@ std::uint8_t GifRecording::indexOf(QRgb colour) {
 }
 
 void GifRecording::add(const QImage& frame) {
+  if (!error_.empty()) return;
   // The smallest rectangle that changed; a frame without change is one
   // transparent pixel, so that every tick keeps its own frame.
   QRect changed = frame.rect();
@@ -58,16 +95,25 @@ void GifRecording::add(const QImage& frame) {
       }
     }
   }
-  frames_.push_back(std::move(out));
+  if (!error_.empty()) return;
+  check(writer_.add(out));
   previous_ = frame.copy();
 }
 
-gif::EncodeResult GifRecording::finish() const {
-  if (tooManyColours_) return {{}, "the show has more than 255 colours"};
-  std::vector<gif::Argb> palette = palette_;
-  palette.resize(256, 0xff000000u);
-  palette[kTransparentIndex] = kTransparentKey;
-  return gif::encodeGif(width_, height_, palette, kTransparentIndex, frames_);
+std::string GifRecording::finish() {
+  if (!error_.empty()) return error_;
+  check(writer_.finish());
+  if (!error_.empty()) return error_;
+  std::vector<std::uint8_t> colours;
+  for (const gif::Argb c : filePalette(palette_)) {
+    colours.push_back(static_cast<std::uint8_t>(c >> 16));
+    colours.push_back(static_cast<std::uint8_t>(c >> 8));
+    colours.push_back(static_cast<std::uint8_t>(c));
+  }
+  file_.overwrite(gif::GifWriter::kGlobalPaletteOffset, colours.data(), colours.size());
+  file_.commit();
+  check(file_.error());
+  return error_;
 }
 
 }  // namespace recorder

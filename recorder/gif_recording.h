@@ -1,37 +1,61 @@
-// Collects the rendered frames of a show and encodes them as one animated
-// GIF: one palette of at most 255 colours, each frame the smallest rectangle
-// that changed, unchanged pixels transparent. Callers: zopzap-rally --record.
+// Records the rendered frames of a show as one animated GIF, frame by frame
+// as they come: one global palette of at most 255 colours (filled in at the
+// end), each frame the smallest rectangle that changed, unchanged pixels
+// transparent. Memory does not grow with the show's length: a frame goes to
+// the file as it is added, and only the one before it is kept. The file
+// appears whole or not at all (AtomicFile). Callers: zopzap-rally --record.
 #pragma once
 
 #include <QImage>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gif/encode.h"
+#include "recorder/atomic_file.h"
 
 namespace recorder {
 
+// The largest recording, in pixels a frame: 4096 x 4096. It bounds the
+// memory a recording takes (the frame, the one before it and the changed
+// rectangle: about 150 MB at the cap) whatever the show's length.
+inline constexpr std::int64_t kMaxRecordingPixels = std::int64_t{1} << 24;
+
+// Why a recording of `width` x `height` cannot be made: a side beyond what
+// a GIF holds, or more than kMaxRecordingPixels; empty if it can.
+std::string recordingSizeError(std::int64_t width, std::int64_t height);
+
 class GifRecording {
  public:
-  // Every frame stands `delay` hundredths of a second.
-  GifRecording(int width, int height, int delay);
+  // Starts a recording of `width` x `height` frames, each standing `delay`
+  // hundredths of a second, into a temporary file beside `path`; error()
+  // says why it could not start (recordingSizeError, or a folder that cannot
+  // be written). `path` itself changes only at a finish() that succeeds.
+  GifRecording(const std::string& path, int width, int height, int delay);
 
-  // REQUIRES: RGB32 of the recording's size.
+  // The first failure as one line, empty while all is well: the file's
+  // ("cannot write the recording to PATH: REASON") or "cannot record the
+  // show: " and why (more than 255 colours, a size it cannot hold).
+  const std::string& error() const { return error_; }
+
+  // REQUIRES: RGB32 of the recording's size. Does nothing once error() is set.
   void add(const QImage& frame);
 
-  // The GIF's bytes, or the reason there are none (more than 255 colours,
-  // or the encoder's failure).
-  gif::EncodeResult finish() const;
+  // Writes the palette and the trailer and puts the file in place.
+  // Returns error(), empty on success.
+  std::string finish();
 
  private:
   std::uint8_t indexOf(QRgb colour);
+  void check(const std::string& error);
 
   int width_, height_, delay_;
+  AtomicFile file_;
+  gif::GifWriter writer_;
   std::vector<gif::Argb> palette_;
-  bool tooManyColours_ = false;
   QImage previous_;
-  std::vector<gif::GifFrameOut> frames_;
+  std::string error_;
 };
 
 }  // namespace recorder

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "gif/compose.h"
 #include "recorder/gif_recording.h"
@@ -18,6 +23,28 @@ struct Recorded {
   std::vector<rally::Rally> rallies;
 };
 
+// A scratch folder for the test's files, removed with its contents.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char name[] = "/tmp/recorder_test.XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(path_); }
+  std::string file(const char* name) const { return path_ + "/" + name; }
+  std::size_t count() const {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path_), {}));
+  }
+
+ private:
+  std::string path_;
+};
+
+std::vector<std::uint8_t> readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 Recorded record(int ticks) {
   const gif::GifResult dancer = show::loadDancer();
   EXPECT_TRUE(dancer.ok()) << dancer.error;
@@ -25,7 +52,9 @@ Recorded record(int ticks) {
   rally::SeededRandom random(11);
   EXPECT_TRUE(rally::ServeAndFitCourt(r, random, 1024, 768));
   ShowRenderer renderer(r.PanelBana, dancer.animation, 0.5);
-  GifRecording recording(512, 384, 5);
+  const ScratchFolder folder;
+  GifRecording recording(folder.file("show.gif"), 512, 384, 5);
+  EXPECT_EQ(recording.error(), "");
   Recorded out;
   for (int tick = 0; tick <= ticks; ++tick) {
     if (tick > 0) {
@@ -34,9 +63,9 @@ Recorded record(int ticks) {
     recording.add(renderer.render(static_cast<std::uint64_t>(tick), r));
     out.rallies.push_back(r);
   }
-  const gif::EncodeResult encoded = recording.finish();
-  EXPECT_TRUE(encoded.ok()) << encoded.error;
-  gif::GifResult decoded = gif::decodeGif(encoded.bytes);
+  EXPECT_EQ(recording.finish(), "");
+  EXPECT_EQ(folder.count(), 1u);  // the recording, and no temporary file beside it
+  gif::GifResult decoded = gif::decodeGif(readAll(folder.file("show.gif")));
   EXPECT_TRUE(decoded.ok()) << decoded.error;
   EXPECT_TRUE(decoded.animation.warning.empty()) << decoded.animation.warning;
   out.animation = std::move(decoded.animation);
@@ -92,21 +121,35 @@ TEST(ShowRecording, ShowsTheBlackWindowThenTheBarAndTheWindowsOnTheirSprites) {
   }
 }
 
-TEST(GifRecording, RefusesAShowOfMoreColoursThanOnePaletteHolds) {
-  for (const int colours : {255, 256}) {
+// A recording that fails leaves what was at its path as it was, and no
+// temporary file.
+TEST(GifRecording, FailsWholeAndKeepsTheOldFile) {
+  const ScratchFolder folder;
+  const std::string path = folder.file("old.gif");
+  std::ofstream(path) << "an older recording";
+  for (const int colours : {256, 255}) {
     QImage frame(16, 16, QImage::Format_RGB32);
     frame.fill(qRgb(0, 7, 7));  // the first of the colours below
     for (int i = 0; i < colours; ++i) frame.setPixel(i % 16, i / 16, qRgb(i, 7, 7));
-    GifRecording recording(16, 16, 5);
-    recording.add(frame);
-    const gif::EncodeResult r = recording.finish();
-    if (colours == 255) {
-      EXPECT_TRUE(r.ok()) << r.error;
+    std::string error;
+    {
+      GifRecording recording(path, 16, 16, 5);
+      recording.add(frame);
+      error = recording.finish();
+    }
+    EXPECT_EQ(folder.count(), 1u) << colours << " colours";
+    const auto bytes = readAll(path);
+    if (colours == 256) {
+      EXPECT_NE(error.find("more than 255 colours"), std::string::npos) << error;
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "an older recording");
     } else {
-      EXPECT_FALSE(r.ok());
-      EXPECT_NE(r.error.find("more than 255 colours"), std::string::npos) << r.error;
+      EXPECT_EQ(error, "");
+      EXPECT_TRUE(gif::decodeGif(bytes).ok());
     }
   }
+  const GifRecording nowhere(folder.file("no/such/folder.gif"), 16, 16, 5);
+  EXPECT_NE(nowhere.error().find("No such file or directory"), std::string::npos)
+      << nowhere.error();
 }
 
 }  // namespace

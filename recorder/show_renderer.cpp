@@ -28,9 +28,12 @@ ShowRenderer::ShowRenderer(const rally::Court& court, const gif::GifAnimation& d
     : court_(court),
       scale_(scale),
       puck_(dancer),
-      image_(std::max(1, static_cast<int>(std::lround(court.Width * scale))),
-             std::max(1, static_cast<int>(std::lround(court.Height * scale))),
-             QImage::Format_RGB32) {}
+      image_(pictureSize(court, scale), QImage::Format_RGB32) {}
+
+QSize ShowRenderer::pictureSize(const rally::Court& court, double scale) {
+  return {std::max(1, static_cast<int>(std::lround(court.Width * scale))),
+          std::max(1, static_cast<int>(std::lround(court.Height * scale)))};
+}
 
 QRect ShowRenderer::scaled(const QRect& r) const {
   auto at = [this](int v) { return static_cast<int>(std::lround(v * scale_)); };

@@ -27,6 +27,9 @@ class ShowRenderer {
   // The rectangle a court rectangle covers in the picture.
   QRect scaled(const QRect& court) const;
 
+  // The picture's size for a court and scale: each side rounded, at least 1.
+  static QSize pictureSize(const rally::Court& court, double scale);
+
  private:
   // A window with a title bar: the frame, the title, then the client area
   // filled with `client`; returns the client area in court pixels.

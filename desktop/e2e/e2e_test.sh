@@ -299,5 +299,21 @@ for option in --help --version; do
     failures=$((failures + 1))
   fi
 done
+# Output that cannot be written: status 1 and the reason.
+for option in --help --version; do
+  out=$(env -u DISPLAY "$bin" $option 2>&1 >/dev/full)
+  status=$?
+  if [ $status -ne 1 ] || ! grep -q 'No space left' <<<"$out"; then
+    echo "FAIL [$option into /dev/full]: status $status, said: $out"
+    failures=$((failures + 1))
+  fi
+done
+# A server without the screen the name asks for: the same line and status as
+# for a display that cannot be opened.
+out=$("$src/scripts/with-xvfb" --no-wm bash -c 'DISPLAY=$DISPLAY.5 "$1" 2>&1; echo "status $?"' - "$bin")
+if [ "$(wc -l <<<"$out")" -ne 2 ] || ! grep -q 'cannot be opened' <<<"$out" || ! grep -q '^status 1$' <<<"$out"; then
+  echo "FAIL [a screen that does not exist]: $out"
+  failures=$((failures + 1))
+fi
 [ $failures -eq 0 ] && echo "all end-to-end scenarios passed"
 exit $((failures > 0))

@@ -64,9 +64,17 @@ done <<CASES
 --ticks -1|--ticks
 --seed 1 --draws $tmp/one|exclude
 --draws $tmp/nowhere|cannot read
---draws $tmp/bad|item 3 ('x3')
---draws $tmp/huge|item 1
+--draws $tmp|Is a directory
 --ticks|needs a value
+--ticks 99999999999999999999|too large: at most 18446744073709551615
+--seed 18446744073709551616|too large: at most 18446744073709551615
+--court 3000000000x10|too large
+--seconds 5000000000|too large: at most 1000000000
+--seconds 0.01|shorter than half a tick
+--court 66000x800 --scale 1 --ticks 2 --record $tmp/r.gif|at most 65535 pixels a side
+--court 65536x200 --scale 1 --record $tmp/r.gif|at most 65535 pixels a side
+--court 100000x100000 --scale 1 --record $tmp/r.gif|at most 65535 pixels a side
+--court 20000x20000 --scale 1 --ticks 5 --record $tmp/r.gif|at most 16777216 pixels
 --ticks 5 --seconds 1 --record $tmp/x.gif|exclude
 --scale 0.5|needs --record
 --record $tmp/x.gif --scale 1.5|--scale '1.5'
@@ -74,6 +82,43 @@ done <<CASES
 --seconds -2|--seconds
 --frobnicate|unknown argument
 CASES
+
+[ ! -e "$tmp/r.gif" ] || fail "a refused recording left a file"
+
+# Bad draws: status 2 and one short line naming the item, shown escaped and
+# cut; the rows of the ticks played before it stay. The draws are read as
+# the rally takes them: an endless input ends at once.
+printf '1\0002 3' >"$tmp/nul"
+head -c 1000000 /dev/zero | tr '\0' 7 >"$tmp/long"
+while IFS='|' read -r args pattern; do
+  eval "set -- $args"
+  timeout 10 "$bin" --ticks 5 "$@" >"$tmp/out" 2>"$tmp/err"
+  status=$?
+  [ $status -eq 2 ] || fail "[$args] exit status $status"
+  [ "$(wc -l <"$tmp/err")" -eq 1 ] && [ "$(wc -c <"$tmp/err")" -lt 200 ] ||
+    fail "[$args] message is not one short line: $(head -c 300 "$tmp/err")"
+  grep -qF -- "$pattern" "$tmp/err" || fail "[$args] message lacks '$pattern': $(cat "$tmp/err")"
+done <<CASES
+--draws $tmp/bad|item 3 ('x3')
+--draws $tmp/huge|item 1
+--draws /dev/zero|item 1 ('\x00\x00\x00
+--draws $tmp/long|item 1 ('77777777777777777777...')
+--draws $tmp/nul|item 1 ('1\x002')
+CASES
+"$bin" --draws "$tmp/bad" >"$tmp/out" 2>/dev/null
+[ "$(wc -l <"$tmp/out")" -eq 2 ] || fail "the row before a bad draw should stay: $(cat "$tmp/out")"
+"$bin" --draws - --ticks 1 <&- >/dev/null 2>"$tmp/err"
+[ $? -eq 2 ] && grep -q 'standard input' "$tmp/err" || fail "closed stdin: $(cat "$tmp/err")"
+yes 1 | timeout 10 "$bin" --draws - --ticks 5 >"$tmp/out" 2>"$tmp/err"
+[ "${PIPESTATUS[1]}" -eq 0 ] && [ "$(wc -l <"$tmp/out")" -eq 7 ] || fail "endless draws: $(cat "$tmp/err")"
+
+# --help and --version whose output cannot be written: status 1 and why.
+for option in --help --version; do
+  "$bin" $option >/dev/full 2>"$tmp/err"
+  [ $? -eq 1 ] && grep -q 'No space left' "$tmp/err" || fail "$option into /dev/full: $(cat "$tmp/err")"
+  "$bin" $option >&- 2>"$tmp/err"
+  [ $? -eq 1 ] && grep -q 'cannot write' "$tmp/err" || fail "$option to a closed stdout: $(cat "$tmp/err")"
+done
 
 "$bin" --help | grep -q '^Usage: zopzap-rally' || fail "--help"
 "$bin" --version | grep -Eq '^zopzap-rally [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version"
@@ -87,8 +132,29 @@ identify "$tmp/show.gif" | head -n1 | grep -q ' 512x384 ' || fail "1024x768 reco
 "$bin" --seed 3 --court 1920x1080 --seconds 0.5 --record "$tmp/big.gif" >/dev/null || fail "record 1920x1080"
 identify "$tmp/big.gif" | head -n1 | grep -q ' 480x270 ' || fail "1920x1080 records at a quarter"
 [ "$(identify "$tmp/big.gif" | wc -l)" -eq 11 ] || fail "0.5 s should give 11 frames"
-"$bin" --seed 3 --ticks 2 --record "$tmp/nowhere/x.gif" >/dev/null 2>"$tmp/err"
+# A recording that cannot be written fails before the show is played.
+timeout 5 "$bin" --seed 3 --seconds 600 --record "$tmp/nowhere/x.gif" >"$tmp/out" 2>"$tmp/err"
 [ $? -eq 1 ] && grep -q 'cannot write the recording' "$tmp/err" || fail "unwritable recording: $(cat "$tmp/err")"
+[ ! -s "$tmp/out" ] || fail "an unwritable recording still played the show"
+
+# On a full disk the recording fails, names the cause, and leaves an older
+# recording of the same name whole (a private 256 kB tmpfs in a mount
+# namespace of our own: nothing outside sees it).
+if unshare -rm true 2>/dev/null; then
+  mkdir "$tmp/full"
+  unshare -rm bash -c '
+    mount -t tmpfs -o size=256k tmpfs "$1" || exit 9
+    head -c 100000 /dev/urandom >"$1/old.gif"
+    cp "$1/old.gif" "$1/copy"
+    "$2" --seed 3 --seconds 60 --record "$1/old.gif" >/dev/null 2>"$1.err"
+    status=$?
+    cmp -s "$1/old.gif" "$1/copy" || { echo "the older recording changed"; exit 1; }
+    [ "$(ls "$1" | wc -l)" -eq 2 ] || { echo "files left: $(ls "$1")"; exit 1; }
+    [ $status -eq 1 ] && grep -q "No space left on device" "$1.err" || { echo "status $status: $(cat "$1.err")"; exit 1; }
+  ' full "$tmp/full" "$bin" >"$tmp/full.log" 2>&1 || fail "recording on a full disk: $(cat "$tmp/full.log")"
+else
+  echo "SKIP: the full-disk recording (unshare -rm is not allowed here)"
+fi
 
 [ $failures -eq 0 ] && echo "all zopzap-rally CLI checks passed"
 exit $((failures > 0))

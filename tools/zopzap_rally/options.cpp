@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace cli {
 
@@ -31,13 +32,29 @@ const char* const kUsage =
 
 namespace {
 
+// A whole number in T: the value, or why not.
 template <typename T>
-std::optional<T> parseNumber(std::string_view text) {
+struct Number {
+  std::optional<T> value;
+  bool tooLarge = false;
+};
+
+template <typename T>
+Number<T> parseNumber(std::string_view text) {
   T value{};
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+  if (text.empty() || ptr != end) return {};
+  if (ec == std::errc::result_out_of_range) return {std::nullopt, text[0] != '-'};
+  if (ec != std::errc()) return {};
+  return {value};
+}
+
+// "too large: at most MAX" for a number beyond its range, else `otherwise`.
+template <typename T>
+std::string whyNot(const Number<T>& n, const std::string& otherwise) {
+  return n.tooLarge ? "too large: at most " + std::to_string(std::numeric_limits<T>::max())
+                    : otherwise;
 }
 
 // A plain decimal number such as 10 or 0.25; NaN when it is anything else.
@@ -48,6 +65,9 @@ double parseDecimal(std::string_view text) {
   const bool plain = !s.empty() && s.find_first_not_of("0123456789.") == std::string::npos;
   return plain && end == s.c_str() + s.size() ? v : std::nan("");
 }
+
+// About 32 years of rally; far beyond any run, and exact in a double.
+constexpr double kMaxSeconds = 1e9;
 
 enum Option { Court, Ticks, Seed, Draws, Record, Seconds, Scale, kOptions };
 constexpr std::string_view kNames[kOptions] = {"--court",  "--ticks",   "--seed", "--draws",
@@ -60,29 +80,38 @@ std::string apply(Option option, std::string_view value, Options& options) {
   switch (option) {
     case Court: {
       const auto x = value.find('x');
-      const auto width = x == std::string_view::npos
-                             ? std::nullopt
-                             : parseNumber<std::int32_t>(value.substr(0, x));
+      const auto width = parseNumber<std::int32_t>(value.substr(0, x));
       const auto height = x == std::string_view::npos
-                              ? std::nullopt
+                              ? Number<std::int32_t>{}
                               : parseNumber<std::int32_t>(value.substr(x + 1));
-      if (!width || !height || *width <= 0 || *height <= 0) {
-        return "invalid --court " + quoted + ": expected WIDTHxHEIGHT with positive integer sizes";
+      if (!width.value || !height.value || *width.value <= 0 || *height.value <= 0) {
+        const bool tooLarge = x != std::string_view::npos && (width.tooLarge || height.tooLarge);
+        return "invalid --court " + quoted + ": " +
+               (tooLarge ? "too large: each size at most 2147483647"
+                         : "expected WIDTHxHEIGHT with positive integer sizes");
       }
-      options.width = *width;
-      options.height = *height;
+      options.width = *width.value;
+      options.height = *height.value;
       return {};
     }
-    case Ticks:
-      options.ticks = parseNumber<std::uint64_t>(value);
-      if (!options.ticks) return "invalid --ticks " + quoted + ": expected a non-negative integer";
-      return {};
-    case Seed:
-      options.seed = parseNumber<std::uint64_t>(value);
-      if (!options.seed) {
-        return "invalid --seed " + quoted + ": expected an integer from 0 to 18446744073709551615";
+    case Ticks: {
+      const auto ticks = parseNumber<std::uint64_t>(value);
+      if (!ticks.value) {
+        return "invalid --ticks " + quoted + ": " +
+               whyNot(ticks, "expected a non-negative integer");
       }
+      options.ticks = ticks.value;
       return {};
+    }
+    case Seed: {
+      const auto seed = parseNumber<std::uint64_t>(value);
+      if (!seed.value) {
+        return "invalid --seed " + quoted + ": " +
+               whyNot(seed, "expected an integer from 0 to 18446744073709551615");
+      }
+      options.seed = seed.value;
+      return {};
+    }
     case Draws:
       options.drawsPath = std::string(value);
       return {};
@@ -92,10 +121,15 @@ std::string apply(Option option, std::string_view value, Options& options) {
       return {};
     case Seconds: {
       const double seconds = parseDecimal(value);
-      if (!(seconds > 0) || seconds > 1e9) {
-        return "invalid --seconds " + quoted + ": expected a positive number";
+      if (!(seconds > 0)) return "invalid --seconds " + quoted + ": expected a positive number";
+      if (seconds > kMaxSeconds) {
+        return "invalid --seconds " + quoted + ": too large: at most " +
+               std::to_string(static_cast<long long>(kMaxSeconds));
       }
       options.ticks = static_cast<std::uint64_t>(std::llround(seconds * 20));
+      if (*options.ticks == 0) {
+        return "invalid --seconds " + quoted + ": shorter than half a tick (at least 0.025)";
+      }
       return {};
     }
     case Scale:
@@ -152,6 +186,10 @@ ParseResult parseOptions(std::span<const std::string_view> args) {
   if (seen[Ticks] && seen[Seconds]) return fail("--ticks and --seconds exclude each other");
   if (options.scale && !options.recordPath) return fail("--scale needs --record");
   return result;
+}
+
+double recordingScale(const Options& options) {
+  return options.scale.value_or(options.width > 1280 ? 0.25 : 0.5);
 }
 
 }  // namespace cli

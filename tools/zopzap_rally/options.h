@@ -37,4 +37,8 @@ struct ParseResult {
 // --version ends the parse; so does the first error.
 ParseResult parseOptions(std::span<const std::string_view> args);
 
+// The recording's size against the court's: --scale, or 0.25 for courts
+// wider than 1280 and 0.5 for the others.
+double recordingScale(const Options& options);
+
 }  // namespace cli

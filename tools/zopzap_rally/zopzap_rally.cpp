@@ -4,12 +4,14 @@
 //
 // Exit status: 0 done, 1 output could not be written, 2 bad arguments,
 // 3 the recorded draws ran out.
-#include <QFile>
+#include <QSize>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,115 +31,129 @@ std::uint64_t seedFromClock() {
                                     std::chrono::nanoseconds(1));
 }
 
-// --record: the show drawn tick by tick, written as a GIF at the end.
+// --record: the show drawn tick by tick, each frame written as it is made.
 struct Recording {
-  explicit Recording(const cli::Options& options) : dancer(show::loadDancer()) {
-    const double scale = options.scale.value_or(options.width > 1280 ? 0.25 : 0.5);
-    if (dancer.ok()) {
-      renderer.emplace(rally::Court{options.width, options.height}, dancer.animation, scale);
-      const QRect all = renderer->scaled({0, 0, options.width, options.height});
-      gif.emplace(all.width(), all.height(), 5);  // 20 frames a second
-    }
-  }
-  void frame(std::uint64_t tick, const rally::Rally& r) { gif->add(renderer->render(tick, r)); }
-  // Returns an error line, empty on success.
-  std::string write(const std::string& path) const {
-    const gif::EncodeResult encoded = gif->finish();
-    if (!encoded.ok()) return "cannot encode the recording: " + encoded.error;
-    QFile file(QString::fromStdString(path));
-    const auto size = static_cast<qint64>(encoded.bytes.size());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(reinterpret_cast<const char*>(encoded.bytes.data()), size) != size ||
-        !file.flush()) {
-      return "cannot write the recording to " + path + ": " + file.errorString().toStdString();
-    }
-    return {};
-  }
+  Recording(const cli::Options& options, const gif::GifAnimation& dancer, QSize size)
+      : gif(*options.recordPath, size.width(), size.height(), 5),  // 20 frames a second
+        renderer(rally::Court{options.width, options.height}, dancer,
+                 cli::recordingScale(options)) {}
+  void frame(std::uint64_t tick, const rally::Rally& r) { gif.add(renderer.render(tick, r)); }
 
-  gif::GifResult dancer;
-  std::optional<recorder::ShowRenderer> renderer;
-  std::optional<recorder::GifRecording> gif;
+  recorder::GifRecording gif;  // first: it refuses what cannot be made before any drawing
+  recorder::ShowRenderer renderer;
 };
 
+void say(const std::string& message) {
+  std::fprintf(stderr, "zopzap-rally: %s\n", message.c_str());
+}
+
 int run(const cli::Options& options) {
+  // Everything that can be refused is refused before the first tick.
   std::optional<rally::SeededRandom> seeded;
-  std::optional<rally::ReplayRandom> replay;
+  std::optional<cli::DrawReader> draws;
+  const std::uint64_t seed = options.seed.value_or(seedFromClock());
   rally::RandomSource* random = nullptr;
   if (options.drawsPath) {
-    cli::DrawsResult draws = cli::readDraws(*options.drawsPath);
-    if (!draws.ok()) {
-      std::fprintf(stderr, "zopzap-rally: %s (see --help)\n", draws.error.c_str());
+    random = &draws.emplace(*options.drawsPath);
+    if (!draws->error().empty()) {
+      say(draws->error() + " (see --help)");
       return 2;
     }
-    random = &replay.emplace(std::move(draws.draws));
   } else {
-    const std::uint64_t seed = options.seed.value_or(seedFromClock());
-    if (!options.seed) std::fprintf(stderr, "zopzap-rally: seed %llu\n", (unsigned long long)seed);
     random = &seeded.emplace(seed);
   }
 
+  gif::GifResult dancer;
   std::optional<Recording> recording;
   if (options.recordPath) {
-    recording.emplace(options);
-    if (!recording->dancer.ok()) {
-      std::fprintf(stderr, "zopzap-rally: %s\n", recording->dancer.error.c_str());
+    const QSize size = recorder::ShowRenderer::pictureSize({options.width, options.height},
+                                                           cli::recordingScale(options));
+    if (const std::string error = recorder::recordingSizeError(size.width(), size.height());
+        !error.empty()) {
+      say(error + "; choose a smaller --scale (see --help)");
+      return 2;
+    }
+    dancer = show::loadDancer();
+    if (!dancer.ok()) {
+      say(dancer.error);
+      return 1;
+    }
+    recording.emplace(options, dancer.animation, size);
+    if (!recording->gif.error().empty()) {
+      say(recording->gif.error());
       return 1;
     }
   }
   const std::uint64_t ticks = options.ticks.value_or(options.recordPath ? 200 : 100);
+  // A seed from the clock is said, so that the run can be repeated.
+  if (seeded && !options.seed) say("seed " + std::to_string(seed));
 
   cli::RowWriter out(stdout);
   out.header();
   rally::Rally r;
   bool ok = rally::ServeAndFitCourt(r, *random, options.width, options.height);
-  if (ok) {
-    out.row(0, r);
-    if (recording) recording->frame(0, r);
-  }
-  for (std::uint64_t tick = 1; ok && tick <= ticks; ++tick) {
-    ok = rally::GameStep(r, *random);
-    if (ok) {
-      out.row(tick, r);
-      if (recording) recording->frame(tick, r);
+  for (std::uint64_t tick = 0; ok; ++tick) {
+    out.row(tick, r);
+    if (recording) {
+      recording->frame(tick, r);
+      if (!recording->gif.error().empty()) break;  // a full disk: no use playing on
     }
+    if (tick == ticks) break;
+    ok = rally::GameStep(r, *random);
   }
   if (!out.flush()) {
-    std::fprintf(stderr, "zopzap-rally: cannot write the output: %s\n", std::strerror(errno));
+    say("cannot write the output: " + std::string(std::strerror(errno)));
     return 1;
   }
   // What was played is recorded, also when the draws ran out.
   if (recording) {
-    if (const std::string error = recording->write(*options.recordPath); !error.empty()) {
-      std::fprintf(stderr, "zopzap-rally: %s\n", error.c_str());
+    if (const std::string error = recording->gif.finish(); !error.empty()) {
+      say(error);
       return 1;
     }
   }
+  if (!ok && !draws->error().empty()) {
+    say(draws->error() + " (see --help)");
+    return 2;
+  }
   if (!ok) {
-    std::fprintf(stderr, "zopzap-rally: the draws ran out: draw %zu is missing\n",
-                 replay->drawsTaken() + 1);
+    say("the draws ran out: draw " + std::to_string(draws->drawsTaken() + 1) + " is missing");
     return 3;
   }
   return 0;
 }
 
+// Prints `text` on standard output; false, with the reason said, if it
+// could not be written (a closed or full output).
+bool print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
+  say("cannot write to standard output: " + std::string(std::strerror(errno)));
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const cli::ParseResult parsed = cli::parseOptions(args);
-  if (!parsed.ok()) {
-    std::fprintf(stderr, "zopzap-rally: %s (see --help)\n", parsed.error.c_str());
-    return 2;
+  try {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const cli::ParseResult parsed = cli::parseOptions(args);
+    if (!parsed.ok()) {
+      say(parsed.error + " (see --help)");
+      return 2;
+    }
+    switch (parsed.action) {
+      case cli::Action::Help:
+        return print(cli::kUsage) ? 0 : 1;
+      case cli::Action::Version:
+        return print(std::string("zopzap-rally ") + ZOPZAP_VERSION + "\n") ? 0 : 1;
+      case cli::Action::Run:
+        break;
+    }
+    return run(parsed.options);
+  } catch (const std::bad_alloc&) {
+    say("out of memory");
+  } catch (const std::exception& e) {
+    say(std::string("unexpected failure: ") + e.what());
   }
-  switch (parsed.action) {
-    case cli::Action::Help:
-      std::fputs(cli::kUsage, stdout);
-      return 0;
-    case cli::Action::Version:
-      std::printf("zopzap-rally %s\n", ZOPZAP_VERSION);
-      return 0;
-    case cli::Action::Run:
-      break;
-  }
-  return run(parsed.options);
+  return 1;
 }
