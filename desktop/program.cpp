@@ -22,6 +22,7 @@ QtProgram::QtProgram(const gif::GifAnimation& dancer, QSize greenPicture, QSize 
     : trace_(clock_), x11_(qtConnection()) {
   clock_.start();
   frameExtentsAtom_ = x11_.atom("_NET_FRAME_EXTENTS");
+  stateAtom_ = x11_.atom("_NET_WM_STATE");
   const QPoint origin = QGuiApplication::primaryScreen()->geometry().topLeft();
 
   mainWidget_ = std::make_unique<MainWindow>();
@@ -30,6 +31,8 @@ QtProgram::QtProgram(const gif::GifAnimation& dancer, QSize greenPicture, QSize 
   puckWidget_ =
       std::make_unique<PuckWindow>(dancer, clock_, [this](std::size_t i) { trace_.frame(i); });
   mainWindow_ = std::make_unique<X11Window>("mainWindow", *mainWidget_, x11_, origin, trace_);
+  // Whatever the frame, the buttons stay whole.
+  mainWindow_->setMinimumClientHeight(show::kBarMinimumClientHeight);
   rightPaddleWindow_ =
       std::make_unique<X11Window>("rightPaddleWindow", *rightPaddleWidget_, x11_, origin, trace_);
   leftPaddleWindow_ =
@@ -74,6 +77,10 @@ void QtProgram::start() {
   barTimer_.start();
   handlers_->FormCreate();
   mainWindow_->showMaximized();
+  for (X11Window* follower :
+       {rightPaddleWindow_.get(), leftPaddleWindow_.get(), puckWindow_.get()}) {
+    follower->refuseFocus();
+  }
   rightPaddleWindow_->show(show::kRightPaddleWindow, true);
   rightPaddleWindow_->setServerBackground(Qt::red);
   leftPaddleWindow_->show(show::kLeftPaddleWindow, true);
@@ -141,11 +148,15 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
   }
   if (kind != XCB_PROPERTY_NOTIFY) return false;
   const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
-  if (notify->atom != frameExtentsAtom_) return false;
+  if (notify->atom != frameExtentsAtom_ && notify->atom != stateAtom_) return false;
   for (X11Window* window : windows()) {
-    if (window->window() == notify->window) {
-      // After Qt has seen the event too, so that its frame margins are fresh.
+    if (window->window() != notify->window) continue;
+    // After Qt has seen the event too, so that its frame margins and window
+    // state are fresh.
+    if (notify->atom == frameExtentsAtom_) {
       QTimer::singleShot(0, qApp, [window] { window->frameExtentsChanged(); });
+    } else {
+      QTimer::singleShot(0, qApp, [window] { window->stateChanged(); });
     }
   }
   return false;

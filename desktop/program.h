@@ -60,7 +60,7 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
   std::unique_ptr<X11Window> mainWindow_, rightPaddleWindow_, leftPaddleWindow_, puckWindow_;
   std::unique_ptr<MainFormHandlers> handlers_;
   QTimer gameTimer_, barTimer_;
-  xcb_atom_t frameExtentsAtom_ = XCB_ATOM_NONE;
+  xcb_atom_t frameExtentsAtom_ = XCB_ATOM_NONE, stateAtom_ = XCB_ATOM_NONE;
 };
 
 }  // namespace desktop

@@ -9,8 +9,11 @@
 namespace desktop {
 
 MainWindow::MainWindow() {
+  // The maximize button only while it starts maximized: X11Window::restore
+  // takes it away again.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMaximizeButtonHint | Qt::WindowStaysOnTopHint);
   setWindowTitle(show::kMainCaption);
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);

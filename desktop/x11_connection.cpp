@@ -20,6 +20,11 @@ void X11Connection::changeProperty(xcb_window_t window, xcb_atom_t property, xcb
   ++requests_;
 }
 
+void X11Connection::deleteProperty(xcb_window_t window, xcb_atom_t property) {
+  xcb_delete_property(x_, window, property);
+  ++requests_;
+}
+
 void X11Connection::configure(xcb_window_t window, std::uint16_t mask,
                               const std::uint32_t* values) {
   xcb_configure_window(x_, window, mask, values);
@@ -29,6 +34,30 @@ void X11Connection::configure(xcb_window_t window, std::uint16_t mask,
 void X11Connection::setBackgroundPixel(xcb_window_t window, std::uint32_t pixel) {
   xcb_change_window_attributes(x_, window, XCB_CW_BACK_PIXEL, &pixel);
   ++requests_;
+}
+
+void X11Connection::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
+                                        std::array<std::uint32_t, 5> data) {
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = type;
+  for (std::size_t i = 0; i < data.size(); ++i) event.data.data32[i] = data[i];
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
+  xcb_send_event(x_, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&event));
+  ++requests_;
+}
+
+std::vector<xcb_atom_t> X11Connection::atomsOf(xcb_window_t window, xcb_atom_t property) {
+  const auto cookie = xcb_get_property(x_, 0, window, property, XCB_ATOM_ATOM, 0, 64);
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(x_, cookie, nullptr), &std::free);
+  if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32) return {};
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  return {atoms, atoms + xcb_get_property_value_length(reply.get()) / 4};
 }
 
 void X11Connection::flush() {

@@ -5,9 +5,11 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace desktop {
 
@@ -21,8 +23,14 @@ class X11Connection {
 
   void changeProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                       std::uint8_t format, std::uint32_t count, const void* data);
+  void deleteProperty(xcb_window_t window, xcb_atom_t property);
   void configure(xcb_window_t window, std::uint16_t mask, const std::uint32_t* values);
   void setBackgroundPixel(xcb_window_t window, std::uint32_t pixel);
+  // An EWMH request to the window manager: a client message of `type` about
+  // `window`, sent to the root window.
+  void sendToWindowManager(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data);
+  // The atoms a property of `window` holds now (a round trip); empty if none.
+  std::vector<xcb_atom_t> atomsOf(xcb_window_t window, xcb_atom_t property);
   // Hands the queued requests to the server.
   void flush();
 

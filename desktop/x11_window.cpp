@@ -30,6 +30,20 @@ void X11Window::prepareFirstMap(bool skipTaskbar) {
   x_.changeProperty(window(), x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
 }
 
+void X11Window::refuseFocus() {
+  // With WM_TAKE_FOCUS the window counts as focusable ("globally active")
+  // however its input hint reads; a window manager that then keeps the focus
+  // from it marks it as demanding attention. Without, it is a "no input"
+  // window, which is never focused and never denied.
+  const xcb_atom_t protocols = x_.atom("WM_PROTOCOLS");
+  std::vector<xcb_atom_t> kept;
+  for (const xcb_atom_t protocol : x_.atomsOf(window(), protocols)) {
+    if (protocol != x_.atom("WM_TAKE_FOCUS")) kept.push_back(protocol);
+  }
+  x_.changeProperty(window(), protocols, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(kept.size()),
+                    kept.data());
+}
+
 void X11Window::show(const show::Description& d, bool skipTaskbar) {
   widget_.move(d.left + origin_.x(), d.top + origin_.y());
   widget_.resize(d.clientWidth, d.clientHeight);
@@ -54,7 +68,7 @@ void X11Window::showMaximized() {
 QSize X11Window::clientSize() const {
   const QMargins m = widget_.windowHandle()->frameMargins();
   return {std::max(1, wanted_.width - m.left() - m.right()),
-          std::max(1, wanted_.height - m.top() - m.bottom())};
+          std::max(minimumClientHeight_, wanted_.height - m.top() - m.bottom())};
 }
 
 void X11Window::setOuter(const Outer& bounds, Bound changed) {
@@ -114,10 +128,59 @@ bool X11Window::isMoveOnly(int width, int height) {
   return false;
 }
 
+void X11Window::askToLeaveMaximized() {
+  constexpr std::uint32_t kRemove = 0, kFromApplication = 1;
+  x_.sendToWindowManager(window(), x_.atom("_NET_WM_STATE"),
+                         {kRemove, x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                          x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), kFromApplication, 0});
+}
+
+void X11Window::askToDropAttention() {
+  constexpr std::uint32_t kRemove = 0, kFromApplication = 1;
+  x_.sendToWindowManager(
+      window(), x_.atom("_NET_WM_STATE"),
+      {kRemove, x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"), 0, kFromApplication, 0});
+}
+
+void X11Window::stateChanged() {
+  const std::vector<xcb_atom_t> states = x_.atomsOf(window(), x_.atom("_NET_WM_STATE"));
+  auto has = [&states](xcb_atom_t atom) {
+    return std::find(states.begin(), states.end(), atom) != states.end();
+  };
+  // Some window managers mark a window that was not given the focus at its
+  // map as demanding attention (metacity, icewm); none of ours asks for it.
+  if (has(x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"))) askToDropAttention();
+  if (restored_) {
+    const bool maximized = has(x_.atom("_NET_WM_STATE_MAXIMIZED_VERT")) ||
+                           has(x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    if (maximized && !wasMaximized_) askToLeaveMaximized();
+    if (!maximized && wasMaximized_) {
+      positionDirty_ = sizeDirty_ = true;
+      commit();
+    }
+    wasMaximized_ = maximized;
+  }
+  x_.flush();
+}
+
 void X11Window::restore() {
   widget_.showNormal();
   widget_.raise();
   widget_.activateWindow();
+  // Qt asks the window manager only if it has seen the window maximized,
+  // which it may not have yet; ask in any case. The bounds go out at the
+  // commit all the same, and again once the state has gone (stateChanged).
+  askToLeaveMaximized();
+  restored_ = wasMaximized_ = true;
+  // Offered while maximized (a window asked to start maximized that may
+  // not be maximized is refused by some window managers); not any more.
+  constexpr std::uint32_t kFunctions = 1, kDecorations = 2;
+  constexpr std::uint32_t kMove = 4, kClose = 32;
+  constexpr std::uint32_t kBorder = 2, kTitle = 8, kMenu = 16;
+  const std::uint32_t motif[5] = {kFunctions | kDecorations, kMove | kClose,
+                                  kBorder | kTitle | kMenu, 0, 0};
+  const xcb_atom_t motifHints = x_.atom("_MOTIF_WM_HINTS");
+  x_.changeProperty(window(), motifHints, motifHints, 32, 5, motif);
   fixedSize_ = true;
   const QRect frame = widget_.frameGeometry();
   wanted_ = {frame.x() - origin_.x(), frame.y() - origin_.y(), frame.width(), frame.height()};

@@ -38,6 +38,9 @@ class X11Window final : public WindowOps {
   // Shows the window at its description place and client size, sticky and,
   // when asked, off the task bar and the pager.
   void show(const show::Description& d, bool skipTaskbar);
+  // Makes the window one that takes no keyboard input at all (ICCCM's "no
+  // input" model). REQUIRES: before show().
+  void refuseFocus();
   // The main window is shown maximized and keeps a resizable frame until
   // restored.
   void showMaximized();
@@ -46,6 +49,15 @@ class X11Window final : public WindowOps {
   void setServerBackground(QColor colour);
   // The window manager changed the frame: the outer bounds are sent again.
   void frameExtentsChanged();
+  // The window's _NET_WM_STATE changed. A window marked as demanding
+  // attention asks to lose the mark. Once restored, a window the window
+  // manager (still or again) keeps maximized is asked once more to leave
+  // that state, and when it has, its bounds are sent again: a window
+  // manager may ignore bounds while a window is maximized.
+  void stateChanged();
+  // The client area is kept at least this high, whatever the frame: the
+  // outer height grows where the frame leaves too little.
+  void setMinimumClientHeight(int height) { minimumClientHeight_ = height; }
   // True if a ConfigureNotify of this size leaves the size as it was.
   bool isMoveOnly(int width, int height);
   xcb_window_t window() const;
@@ -53,6 +65,10 @@ class X11Window final : public WindowOps {
  private:
   // Sets the window states the window manager reads at the first map.
   void prepareFirstMap(bool skipTaskbar);
+  // Asks the window manager to drop both maximized states, or the
+  // demands-attention state.
+  void askToLeaveMaximized();
+  void askToDropAttention();
   QSize clientSize() const;
 
   const char* traceName_;
@@ -62,6 +78,8 @@ class X11Window final : public WindowOps {
   Trace& trace_;
   Outer wanted_;
   bool fixedSize_ = true;
+  bool restored_ = false, wasMaximized_ = false;
+  int minimumClientHeight_ = 1;
   bool placed_ = false, sized_ = false;
   bool positionDirty_ = false, sizeDirty_ = false;
   QSize knownSize_;

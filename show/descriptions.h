@@ -64,6 +64,9 @@ inline constexpr QRect barBounds(int courtWidth) {
 inline constexpr QRect kAboutButton{11, 4, 83, 25};
 inline constexpr QRect kCloseButton{104, 4, 83, 25};
 inline constexpr QRect kCreditLabel{328, 540, 146, 13};  // seen only while maximized
+// The bar's client area must hold the buttons, with as much room below them
+// as above; where a frame leaves less, the bar grows downwards.
+inline constexpr int kBarMinimumClientHeight = 2 * kAboutButton.top() + kAboutButton.height();
 
 // The puck window's content.
 inline constexpr QRect kPuckPanel{0, 0, 129, 137};

@@ -85,20 +85,26 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
 
   # With the program stopped, every follower's outer rectangle is its
   # sprite's place with the follower's size.
+  # A stop can fall between a tick's moves and its trace line, so a
+  # mismatch is looked at again, up to three stops.
   check_places() {
-    kill -STOP "$pid"
-    sleep 0.3
-    local last
-    last=$(grep '^tick' "$trace" | tail -n1)
-    read -r _ _ _ pl pt _ gl gt _ rl rt _ _ <<<"$last"
-    local seen=""
-    for w in $(followers); do seen="$seen|$(outer "$w")"; done
-    kill -CONT "$pid"
-    local ox=${origin_x:-0}
-    for want in "$((rl + ox)) $rt 30 100" "$((gl + ox)) $gt 30 100" "$((pl + ox)) $pt 125 121"; do
-      grep -qF "|$want" <<<"$seen|" || fail "no follower at '$want' (sprites: $last; windows:$seen)"
+    local attempt last seen missing ox=${origin_x:-0}
+    for attempt in 1 2 3; do
+      kill -STOP "$pid"
+      sleep 0.3
+      last=$(grep '^tick' "$trace" | tail -n1)
+      read -r _ _ _ pl pt _ gl gt _ rl rt _ _ <<<"$last"
+      seen=""
+      for w in $(followers); do seen="$seen|$(outer "$w")"; done
+      kill -CONT "$pid"
+      missing=""
+      for want in "$((rl + ox)) $rt 30 100" "$((gl + ox)) $gt 30 100" "$((pl + ox)) $pt 125 121"; do
+        grep -qF "|$want" <<<"$seen|" || missing=$want
+      done
+      [ -z "$missing" ] && { echo "$last"; return 0; }
+      sleep 0.2
     done
-    echo "$last"
+    fail "no follower at '$missing' (sprites: $last; windows:$seen)"
   }
 
   case $scenario in
