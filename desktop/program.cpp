@@ -80,6 +80,7 @@ void QtProgram::start() {
   for (X11Window* follower :
        {rightPaddleWindow_.get(), leftPaddleWindow_.get(), puckWindow_.get()}) {
     follower->refuseFocus();
+    follower->stayAround();
   }
   rightPaddleWindow_->show(show::kRightPaddleWindow, true);
   rightPaddleWindow_->setServerBackground(Qt::red);

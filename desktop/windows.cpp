@@ -40,7 +40,9 @@ MainWindow::MainWindow() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
-  QCoreApplication::quit();
+  // exit(), not quit(): quit() would ask every window to close first, and
+  // the followers refuse what does not come from "Close".
+  QCoreApplication::exit(0);
 }
 
 std::unique_ptr<QWidget> makePaddleWindow(QColor colour) {

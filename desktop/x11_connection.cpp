@@ -60,6 +60,11 @@ std::vector<xcb_atom_t> X11Connection::atomsOf(xcb_window_t window, xcb_atom_t p
   return {atoms, atoms + xcb_get_property_value_length(reply.get()) / 4};
 }
 
+void X11Connection::map(xcb_window_t window) {
+  xcb_map_window(x_, window);
+  ++requests_;
+}
+
 void X11Connection::flush() {
   xcb_flush(x_);
 }

@@ -26,6 +26,7 @@ class X11Connection {
   void deleteProperty(xcb_window_t window, xcb_atom_t property);
   void configure(xcb_window_t window, std::uint16_t mask, const std::uint32_t* values);
   void setBackgroundPixel(xcb_window_t window, std::uint32_t pixel);
+  void map(xcb_window_t window);
   // An EWMH request to the window manager: a client message of `type` about
   // `window`, sent to the root window.
   void sendToWindowManager(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data);

@@ -7,6 +7,12 @@
 
 namespace desktop {
 
+bool CloseGuard::eventFilter(QObject*, QEvent* event) {
+  if (event->type() != QEvent::Close || !open) return false;
+  event->ignore();
+  return true;
+}
+
 X11Window::X11Window(const char* traceName, QWidget& widget, X11Connection& x, QPoint origin,
                      Trace& trace)
     : traceName_(traceName), widget_(widget), x_(x), origin_(origin), trace_(trace) {}
@@ -42,6 +48,11 @@ void X11Window::refuseFocus() {
   }
   x_.changeProperty(window(), protocols, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(kept.size()),
                     kept.data());
+}
+
+void X11Window::stayAround() {
+  staysAround_ = true;
+  widget_.installEventFilter(&closeGuard_);
 }
 
 void X11Window::show(const show::Description& d, bool skipTaskbar) {
@@ -81,6 +92,11 @@ void X11Window::setOuter(const Outer& bounds, Bound changed) {
 }
 
 void X11Window::commit() {
+  if (minimized_ && !closed_) {
+    // Mapping an iconic window asks the window manager to show it again.
+    x_.map(window());
+    minimized_ = false;
+  }
   if (!positionDirty_ && !sizeDirty_) return;
   std::uint16_t mask = 0;
   std::uint32_t values[4];
@@ -115,7 +131,9 @@ void X11Window::commit() {
 }
 
 void X11Window::frameExtentsChanged() {
-  positionDirty_ = placed_;
+  // The bar keeps the place the window manager or the user gave it; only
+  // its outer size is made right again. The followers move at every tick.
+  positionDirty_ = placed_ && !restored_;
   sizeDirty_ = sized_;
   commit();
   x_.flush();
@@ -150,6 +168,7 @@ void X11Window::stateChanged() {
   // Some window managers mark a window that was not given the focus at its
   // map as demanding attention (metacity, icewm); none of ours asks for it.
   if (has(x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"))) askToDropAttention();
+  if (staysAround_ && has(x_.atom("_NET_WM_STATE_HIDDEN"))) minimized_ = true;
   if (restored_) {
     const bool maximized = has(x_.atom("_NET_WM_STATE_MAXIMIZED_VERT")) ||
                            has(x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
@@ -171,7 +190,14 @@ void X11Window::restore() {
   // which it may not have yet; ask in any case. The bounds go out at the
   // commit all the same, and again once the state has gone (stateChanged).
   askToLeaveMaximized();
-  restored_ = wasMaximized_ = true;
+  restored_ = true;
+  // The window manager may maximize it only now (some maximize a window as
+  // large as the screen when they place it); stateChanged() answers that.
+  const std::vector<xcb_atom_t> states = x_.atomsOf(window(), x_.atom("_NET_WM_STATE"));
+  wasMaximized_ = std::find(states.begin(), states.end(),
+                            x_.atom("_NET_WM_STATE_MAXIMIZED_VERT")) != states.end() ||
+                  std::find(states.begin(), states.end(),
+                            x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ")) != states.end();
   // Offered while maximized (a window asked to start maximized that may
   // not be maximized is refused by some window managers); not any more.
   constexpr std::uint32_t kFunctions = 1, kDecorations = 2;
@@ -188,6 +214,8 @@ void X11Window::restore() {
 
 void X11Window::close() {
   trace_.line((std::string("close ") + traceName_).c_str());
+  closed_ = true;
+  closeGuard_.open = false;
   widget_.close();
   x_.flush();
 }

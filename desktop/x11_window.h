@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
+#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
@@ -16,6 +18,16 @@
 #include "show/descriptions.h"
 
 namespace desktop {
+
+// Keeps a window open when the window manager asks to close it (its menu,
+// its close button, a keyboard shortcut): only close() lets it go.
+class CloseGuard final : public QObject {
+ public:
+  bool open = true;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 class X11Window final : public WindowOps {
  public:
@@ -41,13 +53,18 @@ class X11Window final : public WindowOps {
   // Makes the window one that takes no keyboard input at all (ICCCM's "no
   // input" model). REQUIRES: before show().
   void refuseFocus();
+  // Makes the window one that nothing the user does to it lasts: closed
+  // by the window manager, it stays; minimized, it is shown again at the
+  // next commit. Only close() ends it.
+  void stayAround();
   // The main window is shown maximized and keeps a resizable frame until
   // restored.
   void showMaximized();
   // For a window of one plain colour: the X server fills exposed parts with
   // it, so that Qt need not repaint them.
   void setServerBackground(QColor colour);
-  // The window manager changed the frame: the outer bounds are sent again.
+  // The window manager changed the frame: the outer size is sent again, and
+  // for a follower the place too.
   void frameExtentsChanged();
   // The window's _NET_WM_STATE changed. A window marked as demanding
   // attention asks to lose the mark. Once restored, a window the window
@@ -79,6 +96,8 @@ class X11Window final : public WindowOps {
   Outer wanted_;
   bool fixedSize_ = true;
   bool restored_ = false, wasMaximized_ = false;
+  bool staysAround_ = false, minimized_ = false, closed_ = false;
+  CloseGuard closeGuard_;
   int minimumClientHeight_ = 1;
   bool placed_ = false, sized_ = false;
   bool positionDirty_ = false, sizeDirty_ = false;

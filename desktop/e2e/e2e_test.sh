@@ -4,7 +4,8 @@
 # scenario runs on an X server of its own; with SCENARIO arguments only those
 # run (the names are in the table at the end), else all of them and the
 # checks without a display. Processes are ended by the PIDs we started.
-# Usage: e2e_test.sh ZOPZAP SOURCE-DIR [SCENARIO...]
+# Usage: e2e_test.sh ZOPZAP SOURCE-DIR [SCENARIO | @WINDOW-MANAGER ...]
+# E2E_WMS: the window managers besides openbox (default: all of them).
 set -u
 bin=$1 src=$2
 shift 2
@@ -15,7 +16,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   work=$(mktemp -d)
   pid="" started=""  # the program, and the window managers a scenario starts
   trap 'for p in $pid $started; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
-  fail() { echo "FAIL [$scenario]: $*" >&2; exit 1; }
+  fail() { echo "FAIL [${label:-$scenario}]: $*" >&2; exit 1; }
   trace=$work/trace
 
   start() {
@@ -73,6 +74,34 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     [ "$a" != "$b" ] || fail "the followers stopped"
   }
   follower_places() { for w in $(followers); do outer "$w"; done | sort | tr '\n' '|'; }
+  # wanted_bar BAR LEFT: "LEFT 10 200 H", H 60 unless the frame leaves the
+  # client area less than the buttons need (33, or the window manager's
+  # least client height), then as much more as that takes.
+  wanted_bar() {
+    local ext l r t b h
+    ext=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+    [ -n "$ext" ] || ext=0,0,0,0
+    IFS=, read -r l r t b <<<"$ext"
+    h=$((t + b + ${WM_MIN_CLIENT:-33}))
+    [ $h -ge 60 ] || h=60
+    echo "$2 10 200 $h"
+  }
+  # frame_of WINDOW: its ancestor among the root window's children (hex).
+  frame_of() {
+    local w parent
+    w=$(printf '0x%x' "$1")
+    while parent=$(xwininfo -id "$w" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
+      ! xwininfo -id "$parent" | grep -q '(the root window)'; do
+      w=$parent
+    done
+    echo "$w"
+  }
+  no_attention() {
+    for w in $(ours); do
+      xprop -id "$w" _NET_WM_STATE | grep -q DEMANDS_ATTENTION && fail "$w demands attention"
+    done
+    return 0
+  }
   # The stay-on-top bar at the top centre, and stay-on-top followers.
   still_in_place() {
     local b
@@ -173,7 +202,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       [ "$(named ' ' | wc -l)" -eq 2 ] || fail "two paddle windows captioned ' '"
       b=$(bar)
       [ -n "$b" ] || fail "no window captioned 'Quarrix Zop-Zap Moxel'"
-      [ "$(outer "$b")" = "$want_left 10 200 60" ] || fail "bar at $(outer "$b"), wanted $want_left 10 200 60"
+      want=$(wanted_bar "$b" "$want_left")
+      [ "$(outer "$b")" = "$want" ] || fail "bar at $(outer "$b"), wanted $want"
       xprop -id "$b" WM_CLASS | grep -q '"QuarrixZopZapMoxel"' || fail "WM_CLASS $(xprop -id "$b" WM_CLASS)"
       for w in $(ours); do
         xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "$w not above"
@@ -191,6 +221,20 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       sleep 1
       second=$(check_places)
       [ "$first" != "$second" ] || fail "the followers did not move in a second"
+      no_attention
+      # A click on a follower leaves the focus where it was.
+      for w in $(followers); do
+        kill -STOP "$pid"
+        read -r fx fy _ _ <<<"$(outer "$w")"
+        xdotool mousemove --sync $((fx + 12)) $((fy + 60)) click 1
+        kill -CONT "$pid"
+        sleep 0.2
+        active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# //p')
+        for f in $(followers); do
+          [ "$active" != "$(printf '0x%x' "$f")" ] || fail "a click made follower $f active"
+        done
+      done
+      no_attention
       # After the first tick, which sizes the windows, only moves: one
       # request per window at most.
       awk '$1 == "tick" && seen++ && $NF > 3 { bad = 1 } END { exit bad }' "$trace" ||
@@ -209,8 +253,11 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     focus)
       start
       xsetroot -solid '#3a6ea5'
-      xmessage -geometry 320x90+60+460 "An ordinary window of another program" >/dev/null 2>&1 &
-      other=$(xdotool search --sync --onlyvisible --class xmessage | head -n1)
+      xmessage -name zopzap-e2e-other -geometry 320x90+60+460 "An ordinary window of another program" \
+        >/dev/null 2>&1 &
+      started="$started $!"
+      other=$(timeout 10 xdotool search --sync --onlyvisible --classname zopzap-e2e-other | head -n1)
+      [ -n "$other" ] || fail "the other program's window did not show"
       xdotool windowactivate --sync "$other"
       before=$(ticks)
       for _ in $(seq 30); do
@@ -218,11 +265,14 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         sleep 0.1
       done
       [ $(( $(ticks) - before )) -ge 40 ] || fail "too few ticks while watching the focus"
-      stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-      other_at=$(tr ' ' '\n' <<<"$stacking" | grep -n "$(printf '0x%x' "$other")" | cut -d: -f1)
+      # The real stacking: the order of the top-level frames among the root
+      # window's children, top first (a window manager's
+      # _NET_CLIENT_LIST_STACKING may lag behind: fluxbox).
+      stacking=$(xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | tr -d ' ')
+      other_at=$(grep -n "^$(frame_of "$other")$" <<<"$stacking" | cut -d: -f1)
       for w in $(ours); do
-        at=$(tr ' ' '\n' <<<"$stacking" | grep -n "$(printf '0x%x' "$w")" | cut -d: -f1)
-        [ "$at" -gt "$other_at" ] || fail "window $w stacked below the ordinary window"
+        at=$(grep -n "^$(frame_of "$w")$" <<<"$stacking" | cut -d: -f1)
+        [ "$at" -lt "$other_at" ] || fail "window $w stacked below the ordinary window"
       done
       [ -n "${SCREENSHOT:-}" ] && import -window root "$SCREENSHOT"
       ;;
@@ -253,9 +303,41 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       [ $status -eq 0 ] || fail "Close ended with status $status"
       [ "$(close_order)" = "$close_order_wanted" ] || fail "close order: $(close_order)"
       ;;
+    user_actions)
+      # Nothing the user does to a follower lasts; a dragged bar stays.
+      start
+      b=$(bar)
+      read -r bx by _ _ <<<"$(xwininfo -id "$b" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
+      before=$(outer "$b")
+      # By its title bar, in steps a window manager can follow.
+      xdotool mousemove $((bx + 70)) $((by - 8))
+      sleep 0.2
+      xdotool mousedown 1
+      for step in 1 2 3 4; do
+        sleep 0.15
+        xdotool mousemove $((bx + 70 + 25 * step)) $((by - 8 + 50 * step))
+      done
+      sleep 0.2
+      xdotool mouseup 1
+      sleep 1
+      moved=$(outer "$b")
+      [ "$moved" != "$before" ] || echo "  (the bar could not be dragged here: $before, pressed at $((bx + 70)) $((by - 8)))"
+      sleep 1
+      [ "$(outer "$b")" = "$moved" ] || fail "the dragged bar moved on to $(outer "$b") from $moved"
+      for w in $(followers); do xdotool windowminimize "$w"; done
+      sleep 0.4
+      [ "$(ours | wc -l)" -eq 4 ] || fail "minimized followers stayed hidden: $(ours | wc -l) windows shown"
+      for w in $(followers); do wmctrl -i -c "$w"; done
+      sleep 0.4
+      [ "$(ours | wc -l)" -eq 4 ] || fail "followers closed by the window manager stayed closed"
+      kill -0 "$pid" 2>/dev/null || fail "closing a follower ended the program"
+      grep -q '^close' "$trace" && fail "closing a follower went the way of Close"
+      still_following
+      ;;
     closebox)
       start
-      xdotool windowactivate --sync "$(bar)" key alt+F4 2>/dev/null
+      # The window manager's close, as its close box does it.
+      wmctrl -i -c "$(bar)"
       for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
       kill -0 "$pid" 2>/dev/null && fail "the close box did not end the program"
       wait "$pid"
@@ -264,26 +346,40 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       ;;
   esac
   [ -s "$work/stderr" ] && fail "stderr: $(cat "$work/stderr")"
-  echo "ok [$scenario]"
+  echo "ok [${label:-$scenario}]"
   exit 0
 fi
 
 # --- the scenarios, each on its own X server ----------------------------------
-# name | screen size, or "no-wm" for a 1024x768 server without a window manager
+# name:size[:window manager]; size "no-wm" for 1024x768 without one. Under
+# openbox everything; under the others the scenarios that their policies
+# touch, each window manager in several cold starts (the windows scenario at
+# both sizes, twice: a race at start-up shows in about one start of three).
 scenarios="windows:1024x768 windows-1920:1920x1080 monitors:2048x768 focus:1024x768
 about:1024x768 closebox:1024x768 sigterm:1024x768 sigint:1024x768 xserver_dies:1024x768
-wm_replaced:1024x768 screen_resized:1024x768 no_wm:no-wm"
+wm_replaced:1024x768 screen_resized:1024x768 user_actions:1024x768 no_wm:no-wm"
+for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin}; do
+  for name in windows windows-1920 windows windows-1920 focus about closebox user_actions; do
+    case $name in windows-1920) size=1920x1080 ;; *) size=1024x768 ;; esac
+    scenarios="$scenarios $name@$wm:$size:$wm"
+  done
+done
 wanted=" $* "
 failures=0
 for entry in $scenarios; do
-  name=${entry%%:*} size=${entry#*:}
-  [ $# -eq 0 ] || [[ $wanted == *" $name "* ]] || continue
+  IFS=: read -r name size wm <<<"$entry"
+  # Chosen by name (windows, windows@mutter) or by window manager (@mutter).
+  [ $# -eq 0 ] || [[ $wanted == *" $name "* ]] || [[ -n $wm && $wanted == *" @$wm "* ]] || continue
   case $size in
     no-wm) xvfb=(--no-wm) ;;
-    *) xvfb=(--size "$size") ;;
+    *) xvfb=(--size "$size" --wm "${wm:-openbox}") ;;
   esac
-  E2E_INSIDE=1 scenario=${name%-1920} timeout 60 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" ||
-    failures=$((failures + 1))
+  # KWin keeps every client area at least 41 high.
+  min_client=33
+  [ "$wm" = kwin ] && min_client=41
+  scenario=${name%@*}
+  WM_MIN_CLIENT=$min_client E2E_INSIDE=1 scenario=${scenario%-1920} label=$name \
+    timeout 90 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" || failures=$((failures + 1))
 done
 [ $# -eq 0 ] || { [ $failures -eq 0 ] && echo "the chosen end-to-end scenarios passed"; exit $((failures > 0)); }
 
