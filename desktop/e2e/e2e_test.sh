@@ -86,6 +86,17 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     [ $h -ge 60 ] || h=60
     echo "$2 10 200 $h"
   }
+  # onscreen X Y W H: the rectangle moved the least to lie on the screen.
+  onscreen() {
+    local sw sh
+    read -r sw sh <<<"$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')"
+    local x=$1 y=$2
+    [ "$x" -le $((sw - $3)) ] || x=$((sw - $3))
+    [ "$y" -le $((sh - $4)) ] || y=$((sh - $4))
+    [ "$x" -ge 0 ] || x=0
+    [ "$y" -ge 0 ] || y=0
+    echo "$x $y $3 $4"
+  }
   # frame_of WINDOW: its ancestor among the root window's children (hex).
   frame_of() {
     local w parent
@@ -128,7 +139,10 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       kill -CONT "$pid"
       missing=""
       for want in "$((rl + ox)) $rt 30 100" "$((gl + ox)) $gt 30 100" "$((pl + ox)) $pt 125 121"; do
-        grep -qF "|$want" <<<"$seen|" || missing=$want
+        grep -qF "|$want" <<<"$seen|" && continue
+        # metacity, marco and mutter hold every window wholly on the screen.
+        [ -n "${WM_ONSCREEN:-}" ] && grep -qF "|$(onscreen $want)" <<<"$seen|" && continue
+        missing=$want
       done
       [ -z "$missing" ] && { echo "$last"; return 0; }
       sleep 0.2
@@ -229,9 +243,11 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         xdotool mousemove --sync $((fx + 12)) $((fy + 60)) click 1
         kill -CONT "$pid"
         sleep 0.2
-        active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# //p')
+        # The keyboard focus never goes to a follower. (metacity and marco
+        # name a clicked follower the active window all the same.)
+        focus=$(xdotool getwindowfocus -f 2>/dev/null)
         for f in $(followers); do
-          [ "$active" != "$(printf '0x%x' "$f")" ] || fail "a click made follower $f active"
+          [ "$focus" != "$f" ] || fail "a click gave follower $f the keyboard focus"
         done
       done
       no_attention
@@ -374,11 +390,13 @@ for entry in $scenarios; do
     no-wm) xvfb=(--no-wm) ;;
     *) xvfb=(--size "$size" --wm "${wm:-openbox}") ;;
   esac
-  # KWin keeps every client area at least 41 high.
-  min_client=33
+  # KWin keeps every client area at least 41 high; metacity, marco and
+  # mutter keep every window wholly on the screen.
+  min_client=33 onscreen=""
   [ "$wm" = kwin ] && min_client=41
+  case $wm in metacity | marco | mutter) onscreen=1 ;; esac
   scenario=${name%@*}
-  WM_MIN_CLIENT=$min_client E2E_INSIDE=1 scenario=${scenario%-1920} label=$name \
+  WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen E2E_INSIDE=1 scenario=${scenario%-1920} label=$name \
     timeout 90 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" || failures=$((failures + 1))
 done
 [ $# -eq 0 ] || { [ $failures -eq 0 ] && echo "the chosen end-to-end scenarios passed"; exit $((failures > 0)); }
