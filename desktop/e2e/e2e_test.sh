@@ -380,6 +380,14 @@ for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin}; do
     scenarios="$scenarios $name@$wm:$size:$wm"
   done
 done
+# GNOME on Wayland: the program on mutter's XWayland, at 1920x1080. The
+# pointer of XTest reaches X clients only there, not mutter's frames, so the
+# bar is not dragged.
+if [ -n "${E2E_WAYLAND-1}" ]; then
+  for name in windows-1920 windows-1920 about closebox user_actions; do
+    scenarios="$scenarios $name@gnome-wayland:1920x1080:gnome-wayland"
+  done
+fi
 wanted=" $* "
 failures=0
 for entry in $scenarios; do
@@ -394,7 +402,7 @@ for entry in $scenarios; do
   # mutter keep every window wholly on the screen.
   min_client=33 onscreen=""
   [ "$wm" = kwin ] && min_client=41
-  case $wm in metacity | marco | mutter) onscreen=1 ;; esac
+  case $wm in metacity | marco | mutter | gnome-wayland) onscreen=1 ;; esac
   scenario=${name%@*}
   WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen E2E_INSIDE=1 scenario=${scenario%-1920} label=$name \
     timeout 90 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" || failures=$((failures + 1))
