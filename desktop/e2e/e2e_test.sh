@@ -216,8 +216,14 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       [ "$(named ' ' | wc -l)" -eq 2 ] || fail "two paddle windows captioned ' '"
       b=$(bar)
       [ -n "$b" ] || fail "no window captioned 'Quarrix Zop-Zap Moxel'"
-      want=$(wanted_bar "$b" "$want_left")
-      [ "$(outer "$b")" = "$want" ] || fail "bar at $(outer "$b"), wanted $want"
+      # A window manager that maximizes late (mutter) makes the bar settle
+      # a little later: it has two seconds.
+      for _ in $(seq 20); do
+        want=$(wanted_bar "$b" "$want_left") got=$(outer "$b")
+        [ "$got" = "$want" ] && break
+        sleep 0.1
+      done
+      [ "$got" = "$want" ] || fail "bar at $got, wanted $want"
       xprop -id "$b" WM_CLASS | grep -q '"QuarrixZopZapMoxel"' || fail "WM_CLASS $(xprop -id "$b" WM_CLASS)"
       for w in $(ours); do
         xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "$w not above"
