@@ -146,32 +146,44 @@ bool X11Window::isMoveOnly(int width, int height) {
   return false;
 }
 
-void X11Window::askToLeaveMaximized() {
+void X11Window::askToRemoveStates(xcb_atom_t first, xcb_atom_t second) {
   constexpr std::uint32_t kRemove = 0, kFromApplication = 1;
   x_.sendToWindowManager(window(), x_.atom("_NET_WM_STATE"),
-                         {kRemove, x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                          x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), kFromApplication, 0});
+                         {kRemove, first, second, kFromApplication, 0});
 }
 
-void X11Window::askToDropAttention() {
-  constexpr std::uint32_t kRemove = 0, kFromApplication = 1;
-  x_.sendToWindowManager(
-      window(), x_.atom("_NET_WM_STATE"),
-      {kRemove, x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"), 0, kFromApplication, 0});
+void X11Window::askToLeaveMaximized() {
+  askToRemoveStates(x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                    x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+std::vector<xcb_atom_t> X11Window::states() {
+  return x_.atomsOf(window(), x_.atom("_NET_WM_STATE"));
+}
+
+bool X11Window::isMaximized(const std::vector<xcb_atom_t>& current) {
+  for (const xcb_atom_t state : current) {
+    if (state == x_.atom("_NET_WM_STATE_MAXIMIZED_VERT") ||
+        state == x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ")) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void X11Window::stateChanged() {
-  const std::vector<xcb_atom_t> states = x_.atomsOf(window(), x_.atom("_NET_WM_STATE"));
-  auto has = [&states](xcb_atom_t atom) {
-    return std::find(states.begin(), states.end(), atom) != states.end();
+  const std::vector<xcb_atom_t> now = states();
+  auto has = [&now](xcb_atom_t atom) {
+    return std::find(now.begin(), now.end(), atom) != now.end();
   };
   // Some window managers mark a window that was not given the focus at its
   // map as demanding attention (metacity, icewm); none of ours asks for it.
-  if (has(x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"))) askToDropAttention();
+  if (has(x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"))) {
+    askToRemoveStates(x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"), XCB_ATOM_NONE);
+  }
   if (staysAround_ && has(x_.atom("_NET_WM_STATE_HIDDEN"))) minimized_ = true;
   if (restored_) {
-    const bool maximized = has(x_.atom("_NET_WM_STATE_MAXIMIZED_VERT")) ||
-                           has(x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    const bool maximized = isMaximized(now);
     if (maximized && !wasMaximized_) askToLeaveMaximized();
     if (!maximized && wasMaximized_) {
       positionDirty_ = sizeDirty_ = true;
@@ -193,11 +205,7 @@ void X11Window::restore() {
   restored_ = true;
   // The window manager may maximize it only now (some maximize a window as
   // large as the screen when they place it); stateChanged() answers that.
-  const std::vector<xcb_atom_t> states = x_.atomsOf(window(), x_.atom("_NET_WM_STATE"));
-  wasMaximized_ = std::find(states.begin(), states.end(),
-                            x_.atom("_NET_WM_STATE_MAXIMIZED_VERT")) != states.end() ||
-                  std::find(states.begin(), states.end(),
-                            x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ")) != states.end();
+  wasMaximized_ = isMaximized(states());
   // Offered while maximized (a window asked to start maximized that may
   // not be maximized is refused by some window managers); not any more.
   constexpr std::uint32_t kFunctions = 1, kDecorations = 2;

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
+#include <vector>
 
 #include "desktop/platform.h"
 #include "desktop/trace.h"
@@ -82,10 +83,14 @@ class X11Window final : public WindowOps {
  private:
   // Sets the window states the window manager reads at the first map.
   void prepareFirstMap(bool skipTaskbar);
-  // Asks the window manager to drop both maximized states, or the
-  // demands-attention state.
+  // Asks the window manager to drop one or two states (XCB_ATOM_NONE for
+  // no second one); askToLeaveMaximized drops both maximized states.
+  void askToRemoveStates(xcb_atom_t first, xcb_atom_t second);
   void askToLeaveMaximized();
-  void askToDropAttention();
+  // The window's _NET_WM_STATE now (a round trip), and whether it holds a
+  // maximized state.
+  std::vector<xcb_atom_t> states();
+  bool isMaximized(const std::vector<xcb_atom_t>& current);
   QSize clientSize() const;
 
   const char* traceName_;

@@ -33,10 +33,9 @@ std::uint64_t seedFromClock() {
 
 // --record: the show drawn tick by tick, each frame written as it is made.
 struct Recording {
-  Recording(const cli::Options& options, const gif::GifAnimation& dancer, QSize size)
+  Recording(const cli::Options& options, const gif::GifAnimation& dancer, double scale, QSize size)
       : gif(*options.recordPath, size.width(), size.height(), 5),  // 20 frames a second
-        renderer(rally::Court{options.width, options.height}, dancer,
-                 cli::recordingScale(options)) {}
+        renderer(rally::Court{options.width, options.height}, dancer, scale) {}
   void frame(std::uint64_t tick, const rally::Rally& r) { gif.add(renderer.render(tick, r)); }
 
   recorder::GifRecording gif;  // first: it refuses what cannot be made before any drawing
@@ -66,8 +65,8 @@ int run(const cli::Options& options) {
   gif::GifResult dancer;
   std::optional<Recording> recording;
   if (options.recordPath) {
-    const QSize size = recorder::ShowRenderer::pictureSize({options.width, options.height},
-                                                           cli::recordingScale(options));
+    const double scale = cli::recordingScale(options);
+    const QSize size = recorder::ShowRenderer::pictureSize({options.width, options.height}, scale);
     if (const std::string error = recorder::recordingSizeError(size.width(), size.height());
         !error.empty()) {
       say(error + "; choose a smaller --scale (see --help)");
@@ -78,7 +77,7 @@ int run(const cli::Options& options) {
       say(dancer.error);
       return 1;
     }
-    recording.emplace(options, dancer.animation, size);
+    recording.emplace(options, dancer.animation, scale, size);
     if (!recording->gif.error().empty()) {
       say(recording->gif.error());
       return 1;
