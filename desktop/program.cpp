@@ -127,11 +127,29 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
   if (type != "xcb_generic_event_t") return false;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
   const int kind = event->response_type & 0x7f;
+  if (kind == XCB_REPARENT_NOTIFY) {
+    // A new frame (or none, where the window manager has gone). After Qt
+    // has seen the event too, and the window manager has likely finished
+    // the frame.
+    const auto* notify = static_cast<const xcb_reparent_notify_event_t*>(message);
+    for (X11Window* window : windows()) {
+      if (window->window() == notify->window) {
+        QTimer::singleShot(0, qApp, [window] { window->frameChanged(true); });
+      }
+    }
+    return false;
+  }
   if (kind == XCB_CONFIGURE_NOTIFY) {
+    const auto* notify = static_cast<const xcb_configure_notify_event_t*>(message);
+    if ((event->response_type & 0x80) != 0) {
+      // From the window manager, in root coordinates.
+      for (X11Window* window : windows()) {
+        if (window->window() == notify->window) window->placedBy(notify->x, notify->y);
+      }
+    }
     // A follower that only moved: Qt would ask the server for the frame
     // margins again, a round trip per window and tick, to update a position
     // nothing reads (the X11Window keeps its own). Size changes go to Qt.
-    const auto* notify = static_cast<const xcb_configure_notify_event_t*>(message);
     for (X11Window* follower :
          {rightPaddleWindow_.get(), leftPaddleWindow_.get(), puckWindow_.get()}) {
       if (follower->window() == notify->window) {
@@ -152,10 +170,9 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
   if (notify->atom != frameExtentsAtom_ && notify->atom != stateAtom_) return false;
   for (X11Window* window : windows()) {
     if (window->window() != notify->window) continue;
-    // After Qt has seen the event too, so that its frame margins and window
-    // state are fresh.
+    // After Qt has seen the event too, so that its window state is fresh.
     if (notify->atom == frameExtentsAtom_) {
-      QTimer::singleShot(0, qApp, [window] { window->frameExtentsChanged(); });
+      QTimer::singleShot(0, qApp, [window] { window->frameChanged(false); });
     } else {
       QTimer::singleShot(0, qApp, [window] { window->stateChanged(); });
     }

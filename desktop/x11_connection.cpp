@@ -60,6 +60,71 @@ std::vector<xcb_atom_t> X11Connection::atomsOf(xcb_window_t window, xcb_atom_t p
   return {atoms, atoms + xcb_get_property_value_length(reply.get()) / 4};
 }
 
+namespace {
+
+template <typename Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+Owned<Reply> own(Reply* reply) {
+  return Owned<Reply>(reply, &std::free);
+}
+
+}  // namespace
+
+Frame X11Connection::frameOf(xcb_window_t window) {
+  Frame f;
+  const auto geometry = own(xcb_get_geometry_reply(x_, xcb_get_geometry(x_, window), nullptr));
+  if (!geometry) return f;
+  const xcb_window_t root = geometry->root;
+  const auto at = own(xcb_translate_coordinates_reply(
+      x_, xcb_translate_coordinates(x_, window, root, 0, 0), nullptr));
+  if (!at) return f;
+  const int clientWidth = geometry->width, clientHeight = geometry->height;
+
+  const auto extents = own(xcb_get_property_reply(
+      x_, xcb_get_property(x_, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+      nullptr));
+  if (extents && extents->type == XCB_ATOM_CARDINAL && extents->format == 32 &&
+      xcb_get_property_value_length(extents.get()) == 16) {
+    const auto* e = static_cast<const std::uint32_t*>(xcb_get_property_value(extents.get()));
+    f.left = static_cast<int>(e[0]);
+    f.right = static_cast<int>(e[1]);
+    f.top = static_cast<int>(e[2]);
+    f.bottom = static_cast<int>(e[3]);
+    f.x = at->dst_x - f.left;
+    f.y = at->dst_y - f.top;
+    f.width = clientWidth + f.left + f.right;
+    f.height = clientHeight + f.top + f.bottom;
+    f.fromExtents = true;
+    return f;
+  }
+
+  xcb_window_t ancestor = window;
+  for (;;) {
+    const auto tree = own(xcb_query_tree_reply(x_, xcb_query_tree(x_, ancestor), nullptr));
+    if (!tree || tree->parent == root || tree->parent == XCB_WINDOW_NONE) break;
+    ancestor = tree->parent;
+  }
+  Owned<xcb_get_geometry_reply_t> outer(nullptr, &std::free);
+  if (ancestor != window) {
+    outer = own(xcb_get_geometry_reply(x_, xcb_get_geometry(x_, ancestor), nullptr));
+  }
+  const xcb_get_geometry_reply_t& g = outer ? *outer : *geometry;
+  // A child of the root window: its place is in root coordinates, and it is
+  // the top-left corner of its border.
+  f.border = g.border_width;
+  f.x = ancestor == window ? at->dst_x - g.border_width : g.x;
+  f.y = ancestor == window ? at->dst_y - g.border_width : g.y;
+  f.width = g.width + 2 * g.border_width;
+  f.height = g.height + 2 * g.border_width;
+  f.left = at->dst_x - f.x;
+  f.top = at->dst_y - f.y;
+  f.right = f.width - f.left - clientWidth;
+  f.bottom = f.height - f.top - clientHeight;
+  return f;
+}
+
 void X11Connection::map(xcb_window_t window) {
   xcb_map_window(x_, window);
   ++requests_;

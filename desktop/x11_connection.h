@@ -13,6 +13,16 @@
 
 namespace desktop {
 
+// The frame a window manager put around a client window: the outer
+// rectangle in root coordinates, borders included, and how far the client
+// area lies inside it on each side.
+struct Frame {
+  int x = 0, y = 0, width = 0, height = 0;
+  int left = 0, right = 0, top = 0, bottom = 0;
+  int border = 0;            // the frame window's own X border
+  bool fromExtents = false;  // told by _NET_FRAME_EXTENTS, not found in the tree
+};
+
 class X11Connection {
  public:
   // REQUIRES: `connection` outlives this (Qt's, owned by the application).
@@ -32,6 +42,10 @@ class X11Connection {
   void sendToWindowManager(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data);
   // The atoms a property of `window` holds now (a round trip); empty if none.
   std::vector<xcb_atom_t> atomsOf(xcb_window_t window, xcb_atom_t property);
+  // The frame around `window` now (round trips): _NET_FRAME_EXTENTS where the
+  // window manager sets it, else the window's ancestor among the root
+  // window's children. A window without a frame is its own.
+  Frame frameOf(xcb_window_t window);
   // Hands the queued requests to the server.
   void flush();
 

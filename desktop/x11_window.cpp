@@ -1,6 +1,6 @@
 #include "desktop/x11_window.h"
 
-#include <QWindow>
+#include <QTimer>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -77,9 +77,8 @@ void X11Window::showMaximized() {
 }
 
 QSize X11Window::clientSize() const {
-  const QMargins m = widget_.windowHandle()->frameMargins();
-  return {std::max(1, wanted_.width - m.left() - m.right()),
-          std::max(minimumClientHeight_, wanted_.height - m.top() - m.bottom())};
+  return {std::max(1, wanted_.width - frame_.left - frame_.right),
+          std::max(minimumClientHeight_, wanted_.height - frame_.top - frame_.bottom)};
 }
 
 void X11Window::setOuter(const Outer& bounds, Bound changed) {
@@ -105,9 +104,19 @@ void X11Window::commit() {
     // With north-west gravity the window manager puts the frame's outer
     // top-left corner where we ask; without a window manager there is no frame.
     mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
-    values[n++] = static_cast<std::uint32_t>(wanted_.left + origin_.x());
-    values[n++] = static_cast<std::uint32_t>(wanted_.top + origin_.y());
+    sent_ = QPoint(wanted_.left, wanted_.top) + origin_ + shift_;
+    values[n++] = static_cast<std::uint32_t>(sent_.x());
+    values[n++] = static_cast<std::uint32_t>(sent_.y());
     placed_ = true;
+    if (learning_ && restored_) {
+      // The bar is placed once, and moved and sized at the same time, which
+      // the window manager answers with no synthetic ConfigureNotify: it
+      // looks at its frame itself, once the window manager has had a while.
+      QTimer::singleShot(100, &widget_, [this] {
+        const Frame now = x_.frameOf(window());
+        learnShift(QPoint(now.x, now.y));
+      });
+    }
   }
   if (sizeDirty_) {
     const QSize client = clientSize();
@@ -130,13 +139,42 @@ void X11Window::commit() {
   positionDirty_ = sizeDirty_ = false;
 }
 
-void X11Window::frameExtentsChanged() {
+void X11Window::frameChanged(bool reframed) {
+  frame_ = x_.frameOf(window());
+  if (reframed) {
+    shift_ = {};
+    learning_ = !frame_.fromExtents && (frame_.left != 0 || frame_.top != 0);
+    observationsLeft_ = 20;
+  }
   // The bar keeps the place the window manager or the user gave it; only
   // its outer size is made right again. The followers move at every tick.
   positionDirty_ = placed_ && !restored_;
   sizeDirty_ = sized_;
   commit();
   x_.flush();
+}
+
+void X11Window::placedBy(int clientX, int clientY) {
+  learnShift(QPoint(clientX - frame_.left, clientY - frame_.top));
+}
+
+void X11Window::learnShift(QPoint outerCorner) {
+  if (!learning_ || !placed_) return;
+  const QPoint shift = sent_ - outerCorner;
+  if (shift.isNull()) {
+    learning_ = false;  // the frame goes where it is asked
+  } else if (shift == QPoint(frame_.left, frame_.top) ||
+             shift == QPoint(frame_.border, frame_.border)) {
+    learning_ = false;
+    shift_ = shift;
+    positionDirty_ = true;
+    commit();
+    x_.flush();
+  } else if (--observationsLeft_ == 0) {
+    // Not a shift we know: a place the window manager chose itself, or an
+    // answer to an older request. Given up after a while.
+    learning_ = false;
+  }
 }
 
 bool X11Window::isMoveOnly(int width, int height) {
@@ -216,8 +254,8 @@ void X11Window::restore() {
   const xcb_atom_t motifHints = x_.atom("_MOTIF_WM_HINTS");
   x_.changeProperty(window(), motifHints, motifHints, 32, 5, motif);
   fixedSize_ = true;
-  const QRect frame = widget_.frameGeometry();
-  wanted_ = {frame.x() - origin_.x(), frame.y() - origin_.y(), frame.width(), frame.height()};
+  frame_ = x_.frameOf(window());
+  wanted_ = {frame_.x - origin_.x(), frame_.y - origin_.y(), frame_.width, frame_.height};
 }
 
 void X11Window::close() {

@@ -64,9 +64,18 @@ class X11Window final : public WindowOps {
   // For a window of one plain colour: the X server fills exposed parts with
   // it, so that Qt need not repaint them.
   void setServerBackground(QColor colour);
-  // The window manager changed the frame: the outer size is sent again, and
-  // for a follower the place too.
-  void frameExtentsChanged();
+  // The window manager framed the window anew (`reframed`: it was
+  // reparented) or changed the frame's extents: the outer size is sent
+  // again, and for a follower the place too.
+  void frameChanged(bool reframed);
+  // The window manager says where it put the client area on the root
+  // window (ICCCM's synthetic ConfigureNotify). Where the frame had to be
+  // found in the window tree (no _NET_FRAME_EXTENTS), the window manager
+  // may not put the frame's outer corner where it is asked, as ICCCM's
+  // north-west gravity has it, but the client area (i3) or the frame's
+  // inside corner (twm); this finds out which and asks with that shift from
+  // then on.
+  void placedBy(int clientX, int clientY);
   // The window's _NET_WM_STATE changed. A window marked as demanding
   // attention asks to lose the mark. Once restored, a window the window
   // manager (still or again) keeps maximized is asked once more to leave
@@ -92,6 +101,8 @@ class X11Window final : public WindowOps {
   std::vector<xcb_atom_t> states();
   bool isMaximized(const std::vector<xcb_atom_t>& current);
   QSize clientSize() const;
+  // Compares where the frame's outer corner is with where it was asked to go.
+  void learnShift(QPoint outerCorner);
 
   const char* traceName_;
   QWidget& widget_;
@@ -104,6 +115,12 @@ class X11Window final : public WindowOps {
   bool staysAround_ = false, minimized_ = false, closed_ = false;
   CloseGuard closeGuard_;
   int minimumClientHeight_ = 1;
+  Frame frame_;
+  // Added to every place asked; `sent_` is the last place asked, shift
+  // included. While `learning_`, placedBy() compares the two.
+  QPoint shift_, sent_;
+  bool learning_ = false;
+  int observationsLeft_ = 0;
   bool placed_ = false, sized_ = false;
   bool positionDirty_ = false, sizeDirty_ = false;
   QSize knownSize_;

@@ -27,14 +27,21 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 5 s: $(cat "$work/stderr")"
     sleep 0.3  # the window manager settles the bar's frame
   }
-  # outer WINDOW: "left top width height", frame included.
+  # outer WINDOW: "left top width height", frame included: from
+  # _NET_FRAME_EXTENTS, or else the window's ancestor among the root
+  # window's children, border and all (twm, i3).
   outer() {
     local info ext
     info=$(xwininfo -id "$1")
     ext=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
-    [ -n "$ext" ] || ext=0,0,0,0
+    local x y w h bw
+    if [ -z "$ext" ]; then
+      # xwininfo's upper-left corner is the border's own.
+      info=$(xwininfo -id "$(frame_of "$1")")
+      bw=$(sed -n 's/.*Border width: *//p' <<<"$info")
+      ext=0,$((2 * bw)),0,$((2 * bw))
+    fi
     IFS=, read -r l r t b <<<"$ext"
-    local x y w h
     x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
     y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
     w=$(sed -n 's/.*Width: *//p' <<<"$info")
@@ -51,6 +58,10 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     done
   }
   ticks() { grep -c '^tick' "$trace"; }
+  # The active window, and making one active; where the window manager has
+  # no _NET_ACTIVE_WINDOW (twm), the window with the keyboard focus.
+  active() { xdotool getactivewindow 2>/dev/null || xdotool getwindowfocus -f; }
+  activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
   # ends_within MS: waits up to MS for the program to end; sets status and
   # took (milliseconds), fails if it is still running.
   ends_within() {
@@ -78,24 +89,37 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   # client area less than the buttons need (33, or the window manager's
   # least client height), then as much more as that takes.
   wanted_bar() {
-    local ext l r t b h
+    local ext l r t b h ch
     ext=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
-    [ -n "$ext" ] || ext=0,0,0,0
-    IFS=, read -r l r t b <<<"$ext"
-    h=$((t + b + ${WM_MIN_CLIENT:-33}))
+    if [ -n "$ext" ]; then
+      IFS=, read -r l r t b <<<"$ext"
+      h=$((t + b + ${WM_MIN_CLIENT:-33}))
+    else
+      # The frame's height less the client's is what the frame takes.
+      read -r _ _ _ h <<<"$(outer "$1")"
+      ch=$(xwininfo -id "$1" | sed -n 's/.*Height: *//p')
+      h=$((h - ch + ${WM_MIN_CLIENT:-33}))
+    fi
     [ $h -ge 60 ] || h=60
     echo "$2 10 200 $h"
   }
-  # onscreen X Y W H: the rectangle moved the least to lie on the screen.
-  onscreen() {
-    local sw sh
-    read -r sw sh <<<"$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')"
-    local x=$1 y=$2
-    [ "$x" -le $((sw - $3)) ] || x=$((sw - $3))
-    [ "$y" -le $((sh - $4)) ] || y=$((sh - $4))
-    [ "$x" -ge 0 ] || x=0
-    [ "$y" -ge 0 ] || y=0
-    echo "$x $y $3 $4"
+  # held_inside "X Y W H" "SEEN...": whether one of the seen rectangles is
+  # this one held inside the work area (the screen, less panels): of the
+  # same size, and moved inwards by no more than the rectangle reaches out.
+  held_inside() {
+    local area
+    area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | cut -d, -f1-4 | tr -d ,)
+    [ -n "$area" ] || area="0 0 $(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')"
+    tr '|' '\n' <<<"$2" | awk -v want="$1" -v area="$area" '
+      function inward(w, s, size, lo, hi) {
+        if (s == w) return 1
+        if (s < w) return w + size > hi && w - s <= w + size - hi
+        return w < lo && s - w <= lo - w
+      }
+      BEGIN { split(want, a, " "); split(area, r, " ") }
+      NF == 4 && $3 == a[3] && $4 == a[4] &&
+        inward(a[1], $1, a[3], r[1], r[1] + r[3]) && inward(a[2], $2, a[4], r[2], r[2] + r[4]) { found = 1 }
+      END { exit !found }'
   }
   # frame_of WINDOW: its ancestor among the root window's children (hex).
   frame_of() {
@@ -140,8 +164,9 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       missing=""
       for want in "$((rl + ox)) $rt 30 100" "$((gl + ox)) $gt 30 100" "$((pl + ox)) $pt 125 121"; do
         grep -qF "|$want" <<<"$seen|" && continue
-        # metacity, marco, mutter and kwin hold every window wholly on the screen.
-        [ -n "${WM_ONSCREEN:-}" ] && grep -qF "|$(onscreen $want)" <<<"$seen|" && continue
+        # metacity, marco, mutter and kwin hold every window wholly on the
+        # screen, icewm its client area inside the work area.
+        [ -n "${WM_ONSCREEN:-}" ] && held_inside "$want" "$seen" && continue
         missing=$want
       done
       [ -z "$missing" ] && { echo "$last"; return 0; }
@@ -237,9 +262,9 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         xprop -id "$w" _NET_WM_STATE | grep -q SKIP_PAGER || fail "follower $w on the pager"
         xprop -id "$w" WM_HINTS | grep -q 'input or input focus: False' || fail "follower $w takes focus"
       done
-      first=$(check_places)
+      first=$(check_places) || exit 1
       sleep 1
-      second=$(check_places)
+      second=$(check_places) || exit 1
       [ "$first" != "$second" ] || fail "the followers did not move in a second"
       no_attention
       # A click on a follower leaves the focus where it was.
@@ -253,7 +278,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         # name a clicked follower the active window all the same.)
         focus=$(xdotool getwindowfocus -f 2>/dev/null)
         for f in $(followers); do
-          [ "$focus" != "$f" ] || fail "a click gave follower $f the keyboard focus"
+          [ -n "${WM_FOCUSES_NO_INPUT:-}" ] || [ "$focus" != "$f" ] || fail "a click gave follower $f the keyboard focus"
         done
       done
       no_attention
@@ -270,7 +295,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       start
       [ "$(outer "$(bar)")" = "1436 10 200 60" ] || fail "bar at $(outer "$(bar)"), wanted 1436 10 200 60"
       origin_x=1024
-      check_places >/dev/null
+      check_places >/dev/null || exit 1
       ;;
     focus)
       start
@@ -280,10 +305,13 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       started="$started $!"
       other=$(timeout 10 xdotool search --sync --onlyvisible --classname zopzap-e2e-other | head -n1)
       [ -n "$other" ] || fail "the other program's window did not show"
-      xdotool windowactivate --sync "$other"
+      # The pointer on it too, for a window manager whose focus follows the
+      # pointer (twm).
+      xdotool mousemove --sync --window "$other" 10 10
+      activate "$other"
       before=$(ticks)
       for _ in $(seq 30); do
-        [ "$(xdotool getactivewindow)" = "$other" ] || fail "the active window changed to $(xdotool getactivewindow)"
+        [ "$(active)" = "$other" ] || fail "the active window changed to $(active)"
         sleep 0.1
       done
       [ $(( $(ticks) - before )) -ge 40 ] || fail "too few ticks while watching the focus"
@@ -294,7 +322,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       other_at=$(grep -n "^$(frame_of "$other")$" <<<"$stacking" | cut -d: -f1)
       for w in $(ours); do
         at=$(grep -n "^$(frame_of "$w")$" <<<"$stacking" | cut -d: -f1)
-        [ "$at" -lt "$other_at" ] || fail "window $w stacked below the ordinary window"
+        [ -n "${WM_NO_ABOVE:-}" ] || [ "$at" -lt "$other_at" ] || fail "window $w stacked below the ordinary window"
       done
       [ -n "${SCREENSHOT:-}" ] && import -window root "$SCREENSHOT"
       ;;
@@ -306,16 +334,17 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       box=$(timeout 5 xdotool search --sync --onlyvisible --name '^QuarrixZopZapMoxel$' | head -n1)
       [ -n "$box" ] || fail "no box captioned QuarrixZopZapMoxel"
       grep -q '^about-open' "$trace" || fail "About did not open the box"
-      first=$(check_places)
+      first=$(check_places) || exit 1
       before=$(ticks)
       xdotool mousemove --sync $((bx + 143)) $((by + 16)) click 1  # Close, while the box is open
       sleep 10  # a long while
-      second=$(check_places)
+      second=$(check_places) || exit 1
       [ $(( $(ticks) - before )) -ge 150 ] || fail "the rally slowed under the box: $(( $(ticks) - before )) ticks in 10 s"
       [ "$first" != "$second" ] || fail "the followers stood still under the box"
       kill -0 "$pid" 2>/dev/null || fail "Close worked while the box was open"
       grep -q '^close' "$trace" && fail "Close reacted while the box was open"
-      xdotool windowactivate --sync "$box" key Return 2>/dev/null
+      activate "$box"
+      xdotool key Return
       for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break; sleep 0.05; done
       grep -q '^about-closed' "$trace" || fail "the box did not close"
       xdotool mousemove --sync $((bx + 143)) $((by + 16)) click 1
@@ -382,8 +411,11 @@ about:1024x768 closebox:1024x768 sigterm:1024x768 sigint:1024x768 xserver_dies:1
 wm_replaced:1024x768 screen_resized:1024x768 user_actions:1024x768 no_wm:no-wm"
 # kwin only when asked (E2E_WMS, or @kwin): in about one start of eight it
 # puts the restored bar back where the window was before it was maximized.
-for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin}; do
-  for name in windows windows-1920 windows windows-1920 focus about closebox user_actions; do
+for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin twm i3}; do
+  names="windows windows-1920 windows windows-1920 focus about closebox user_actions"
+  # twm has no EWMH, by which closebox and user_actions ask it to close.
+  [ "$wm" = twm ] && names="windows windows-1920 windows windows-1920 focus about"
+  for name in $names; do
     case $name in windows-1920) size=1920x1080 ;; *) size=1024x768 ;; esac
     scenarios="$scenarios $name@$wm:$size:$wm"
   done
@@ -407,13 +439,18 @@ for entry in $scenarios; do
     no-wm) xvfb=(--no-wm) ;;
     *) xvfb=(--size "$size" --wm "${wm:-openbox}") ;;
   esac
-  # KWin keeps every client area at least 41 high; metacity, marco, mutter
-  # and kwin keep every window wholly on the screen.
-  min_client=33 onscreen=""
+  # KWin keeps every client area at least 41 high; metacity, marco, mutter,
+  # kwin and icewm keep windows on the screen.
+  # twm knows no stay-on-top state, and i3 gives a clicked "no input"
+  # window the keyboard focus all the same.
+  min_client=33 onscreen="" no_above="" focuses_no_input=""
   [ "$wm" = kwin ] && min_client=41
-  case $wm in metacity | marco | mutter | gnome-wayland | kwin) onscreen=1 ;; esac
+  case $wm in metacity | marco | mutter | gnome-wayland | kwin | icewm) onscreen=1 ;; esac
+  [ "$wm" = twm ] && no_above=1
+  [ "$wm" = i3 ] && focuses_no_input=1
   scenario=${name%@*}
-  WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen E2E_INSIDE=1 scenario=${scenario%-1920} label=$name \
+  WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen WM_NO_ABOVE=$no_above \
+    WM_FOCUSES_NO_INPUT=$focuses_no_input E2E_INSIDE=1 scenario=${scenario%-1920} label=$name \
     timeout 90 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" || failures=$((failures + 1))
 done
 [ $# -eq 0 ] || { [ $failures -eq 0 ] && echo "the chosen end-to-end scenarios passed"; exit $((failures > 0)); }
