@@ -122,6 +122,11 @@ Frame X11Connection::frameOf(xcb_window_t window) {
   f.top = at->dst_y - f.y;
   f.right = f.width - f.left - clientWidth;
   f.bottom = f.height - f.top - clientHeight;
+  if (f.left < 0 || f.right < 0 || f.top < 0 || f.bottom < 0) {
+    // An ancestor that does not hold the client: a frame the window manager
+    // is still building. No frame, until it says otherwise.
+    return {at->dst_x, at->dst_y, clientWidth, clientHeight, 0, 0, 0, 0, 0, false};
+  }
   return f;
 }
 

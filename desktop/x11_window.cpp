@@ -108,14 +108,13 @@ void X11Window::commit() {
     values[n++] = static_cast<std::uint32_t>(sent_.x());
     values[n++] = static_cast<std::uint32_t>(sent_.y());
     placed_ = true;
-    if (learning_ && restored_) {
+    if (restored_ && !placeChecked_) {
       // The bar is placed once, and moved and sized at the same time, which
       // the window manager answers with no synthetic ConfigureNotify: it
-      // looks at its frame itself, once the window manager has had a while.
-      QTimer::singleShot(100, &widget_, [this] {
-        const Frame now = x_.frameOf(window());
-        learnShift(QPoint(now.x, now.y));
-      });
+      // looks at its frame itself, twice, once the window manager has had a
+      // while, and long before a user could have moved it.
+      placeChecked_ = true;
+      for (const int ms : {150, 1000}) QTimer::singleShot(ms, &widget_, [this] { checkPlace(); });
     }
   }
   if (sizeDirty_) {
@@ -174,6 +173,21 @@ void X11Window::learnShift(QPoint outerCorner) {
     // Not a shift we know: a place the window manager chose itself, or an
     // answer to an older request. Given up after a while.
     learning_ = false;
+  }
+}
+
+void X11Window::checkPlace() {
+  const Frame now = x_.frameOf(window());
+  const QPoint corner(now.x, now.y);
+  if (learning_) {
+    learnShift(corner);
+  } else if (corner != sent_ - shift_) {
+    // Some window managers (kwin, now and then) put a window they restore
+    // back where it was before it was maximized, after the place it asked
+    // for: it asks again.
+    positionDirty_ = true;
+    commit();
+    x_.flush();
   }
 }
 

@@ -103,6 +103,9 @@ class X11Window final : public WindowOps {
   QSize clientSize() const;
   // Compares where the frame's outer corner is with where it was asked to go.
   void learnShift(QPoint outerCorner);
+  // The bar a while after its first placement: where the window manager
+  // has not put it where asked, it learns the shift or asks again.
+  void checkPlace();
 
   const char* traceName_;
   QWidget& widget_;
@@ -119,7 +122,7 @@ class X11Window final : public WindowOps {
   // Added to every place asked; `sent_` is the last place asked, shift
   // included. While `learning_`, placedBy() compares the two.
   QPoint shift_, sent_;
-  bool learning_ = false;
+  bool learning_ = false, placeChecked_ = false;
   int observationsLeft_ = 0;
   bool placed_ = false, sized_ = false;
   bool positionDirty_ = false, sizeDirty_ = false;
