@@ -63,13 +63,19 @@ class RecordingPlatform final : public Platform {
 TEST(FormCreate, CapturesThenSeedsThenServesOnTheDescriptionCourtThenFitsIt) {
   struct Case {
     QSize capture;
+    double scale;  // the capture's device pixels per court pixel
     QSize court;
   };
   // A capture without both sides positive leaves the desktop at 800 x 400.
-  for (const Case c : {Case{{1920, 1080}, {1920, 1080}}, Case{{1366, 768}, {1366, 768}},
-                       Case{{0, 0}, {800, 400}}}) {
+  // On a scaled screen the court is the capture's size in court pixels,
+  // truncated.
+  for (const Case c : {Case{{1920, 1080}, 1, {1920, 1080}}, Case{{1366, 768}, 1, {1366, 768}},
+                       Case{{0, 0}, 1, {800, 400}}, Case{{3840, 2160}, 2, {1920, 1080}},
+                       Case{{2880, 1620}, 1.5, {1920, 1080}}, Case{{3841, 2159}, 2, {1920, 1079}},
+                       Case{{1366, 768}, 1.25, {1092, 614}}}) {
     RecordingPlatform p;
     p.capture = c.capture.isEmpty() ? QImage() : QImage(c.capture, QImage::Format_RGB32);
+    p.capture.setDevicePixelRatio(c.scale);
     MainFormHandlers handlers(p);
     handlers.FormCreate();
     EXPECT_EQ(p.log, (std::vector<std::string>{"capture", "seed"}));

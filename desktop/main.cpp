@@ -101,8 +101,9 @@ int run(int argc, char** argv) {
   }
   // Global window positions exist on X11 only; on Wayland we run on XWayland.
   qputenv("QT_QPA_PLATFORM", "xcb");
-  // Court pixels are screen pixels.
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // Court pixels are Qt's device-independent pixels: on a screen scaled by
+  // the desktop (Xft.dpi) or by the user (QT_SCALE_FACTOR,
+  // QT_SCREEN_SCALE_FACTORS), everything is drawn that much larger.
   // Nothing here draws with OpenGL; loading it would cost megabytes.
   if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
     qputenv("QT_XCB_GL_INTEGRATION", "none");

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "show/timeline.h"
@@ -23,21 +24,27 @@ QtProgram::QtProgram(const gif::GifAnimation& dancer, QSize greenPicture, QSize 
   clock_.start();
   frameExtentsAtom_ = x11_.atom("_NET_FRAME_EXTENTS");
   stateAtom_ = x11_.atom("_NET_WM_STATE");
-  const QPoint origin = QGuiApplication::primaryScreen()->geometry().topLeft();
+  // Qt keeps a screen's top-left the same in its own pixels and the X
+  // server's; sizes differ by the screen's scale factor.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QPoint origin = screen->geometry().topLeft();
+  scale_ = screen->devicePixelRatio();
 
   mainWidget_ = std::make_unique<MainWindow>();
   rightPaddleWidget_ = makePaddleWindow(Qt::red);
   leftPaddleWidget_ = makePaddleWindow(Qt::white);
   puckWidget_ =
       std::make_unique<PuckWindow>(dancer, clock_, [this](std::size_t i) { trace_.frame(i); });
-  mainWindow_ = std::make_unique<X11Window>("mainWindow", *mainWidget_, x11_, origin, trace_);
+  mainWindow_ =
+      std::make_unique<X11Window>("mainWindow", *mainWidget_, x11_, origin, scale_, trace_);
   // Whatever the frame, the buttons stay whole.
   mainWindow_->setMinimumClientHeight(show::kBarMinimumClientHeight);
-  rightPaddleWindow_ =
-      std::make_unique<X11Window>("rightPaddleWindow", *rightPaddleWidget_, x11_, origin, trace_);
-  leftPaddleWindow_ =
-      std::make_unique<X11Window>("leftPaddleWindow", *leftPaddleWidget_, x11_, origin, trace_);
-  puckWindow_ = std::make_unique<X11Window>("puckWindow", *puckWidget_, x11_, origin, trace_);
+  rightPaddleWindow_ = std::make_unique<X11Window>("rightPaddleWindow", *rightPaddleWidget_, x11_,
+                                                   origin, scale_, trace_);
+  leftPaddleWindow_ = std::make_unique<X11Window>("leftPaddleWindow", *leftPaddleWidget_, x11_,
+                                                  origin, scale_, trace_);
+  puckWindow_ =
+      std::make_unique<X11Window>("puckWindow", *puckWidget_, x11_, origin, scale_, trace_);
 
   handlers_ = std::make_unique<MainFormHandlers>(*this, greenPicture, redPicture);
   QObject::connect(&mainWidget_->aboutButton(), &QPushButton::clicked,
@@ -88,6 +95,9 @@ void QtProgram::start() {
   leftPaddleWindow_->setServerBackground(Qt::white);
   puckWindow_->show(show::kPuckWindow, true);
   const rally::Court& court = handlers_->rally().PanelBana;
+  char scale[32];
+  std::snprintf(scale, sizeof scale, "scale %g", scale_);
+  trace_.line(scale);
   trace_.line(
       ("court " + std::to_string(court.Width) + " " + std::to_string(court.Height)).c_str());
   trace_.line("shown");

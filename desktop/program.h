@@ -53,6 +53,7 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
 
   QElapsedTimer clock_;
   Trace trace_;
+  double scale_ = 1;  // X pixels per court pixel on the primary screen
   X11Connection x11_;
   std::unique_ptr<MainWindow> mainWidget_;
   std::unique_ptr<QWidget> rightPaddleWidget_, leftPaddleWidget_;

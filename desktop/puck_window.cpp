@@ -49,7 +49,17 @@ void PuckWindow::paintEvent(QPaintEvent* event) {
     p.drawImage(show::kPuckPictureBox.topLeft(), animation_.box());
     return;
   }
-  show::paintPuckWindow(p, size(), animation_.box());
+  if (devicePixelRatioF() == 1) {
+    show::paintPuckWindow(p, size(), animation_.box());
+    return;
+  }
+  // On a scaled screen: painted at one pixel a court pixel and then
+  // enlarged like the picture, so that the one-pixel bevels grow with it.
+  QImage courtPixels(size(), QImage::Format_RGB32);
+  QPainter c(&courtPixels);
+  show::paintPuckWindow(c, size(), animation_.box());
+  c.end();
+  p.drawImage(QPoint(0, 0), courtPixels);
 }
 
 }  // namespace desktop

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,21 @@ bool CloseGuard::eventFilter(QObject*, QEvent* event) {
 }
 
 X11Window::X11Window(const char* traceName, QWidget& widget, X11Connection& x, QPoint origin,
-                     Trace& trace)
-    : traceName_(traceName), widget_(widget), x_(x), origin_(origin), trace_(trace) {}
+                     double scale, Trace& trace)
+    : traceName_(traceName),
+      widget_(widget),
+      x_(x),
+      origin_(origin),
+      scale_(scale),
+      trace_(trace) {}
+
+int X11Window::toX(int courtPixels) const {
+  return static_cast<int>(std::lround(courtPixels * scale_));
+}
+
+int X11Window::toCourt(int xPixels) const {
+  return static_cast<int>(std::lround(xPixels / scale_));
+}
 
 xcb_window_t X11Window::window() const {
   return static_cast<xcb_window_t>(widget_.winId());
@@ -77,8 +91,9 @@ void X11Window::showMaximized() {
 }
 
 QSize X11Window::clientSize() const {
-  return {std::max(1, wanted_.width - frame_.left - frame_.right),
-          std::max(minimumClientHeight_, wanted_.height - frame_.top - frame_.bottom)};
+  // The frame is the window manager's, in X pixels.
+  return {std::max(1, toX(wanted_.width) - frame_.left - frame_.right),
+          std::max(toX(minimumClientHeight_), toX(wanted_.height) - frame_.top - frame_.bottom)};
 }
 
 void X11Window::setOuter(const Outer& bounds, Bound changed) {
@@ -104,7 +119,7 @@ void X11Window::commit() {
     // With north-west gravity the window manager puts the frame's outer
     // top-left corner where we ask; without a window manager there is no frame.
     mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
-    sent_ = QPoint(wanted_.left, wanted_.top) + origin_ + shift_;
+    sent_ = QPoint(toX(wanted_.left), toX(wanted_.top)) + origin_ + shift_;
     values[n++] = static_cast<std::uint32_t>(sent_.x());
     values[n++] = static_cast<std::uint32_t>(sent_.y());
     placed_ = true;
@@ -269,7 +284,8 @@ void X11Window::restore() {
   x_.changeProperty(window(), motifHints, motifHints, 32, 5, motif);
   fixedSize_ = true;
   frame_ = x_.frameOf(window());
-  wanted_ = {frame_.x - origin_.x(), frame_.y - origin_.y(), frame_.width, frame_.height};
+  wanted_ = {toCourt(frame_.x - origin_.x()), toCourt(frame_.y - origin_.y()),
+             toCourt(frame_.width), toCourt(frame_.height)};
 }
 
 void X11Window::close() {

@@ -32,10 +32,14 @@ class CloseGuard final : public QObject {
 
 class X11Window final : public WindowOps {
  public:
-  // `origin` is the primary screen's top-left: court coordinates are its
-  // own. `traceName` names the window in the trace's close lines.
-  // REQUIRES: all four outlive this.
-  X11Window(const char* traceName, QWidget& widget, X11Connection& x, QPoint origin, Trace& trace);
+  // `origin` is the primary screen's top-left in X pixels: court coordinates
+  // are its own. `scale` is the screen's X pixels per court pixel: every
+  // bound goes to the X server multiplied by it, rounded to the nearest
+  // pixel (halves away from zero). `traceName` names the window in the
+  // trace's close lines. REQUIRES: all four references outlive this;
+  // scale > 0.
+  X11Window(const char* traceName, QWidget& widget, X11Connection& x, QPoint origin, double scale,
+            Trace& trace);
 
   Outer outer() const override { return wanted_; }
   void setOuter(const Outer& bounds, Bound changed) override;
@@ -82,8 +86,8 @@ class X11Window final : public WindowOps {
   // that state, and when it has, its bounds are sent again: a window
   // manager may ignore bounds while a window is maximized.
   void stateChanged();
-  // The client area is kept at least this high, whatever the frame: the
-  // outer height grows where the frame leaves too little.
+  // The client area is kept at least this high (court pixels), whatever the
+  // frame: the outer height grows where the frame leaves too little.
   void setMinimumClientHeight(int height) { minimumClientHeight_ = height; }
   // True if a ConfigureNotify of this size leaves the size as it was.
   bool isMoveOnly(int width, int height);
@@ -100,7 +104,11 @@ class X11Window final : public WindowOps {
   // maximized state.
   std::vector<xcb_atom_t> states();
   bool isMaximized(const std::vector<xcb_atom_t>& current);
+  // The client size in X pixels that gives the wanted outer size.
   QSize clientSize() const;
+  // From court pixels to X pixels, and back.
+  int toX(int courtPixels) const;
+  int toCourt(int xPixels) const;
   // Compares where the frame's outer corner is with where it was asked to go.
   void learnShift(QPoint outerCorner);
   // The bar a while after its first placement: where the window manager
@@ -111,6 +119,7 @@ class X11Window final : public WindowOps {
   QWidget& widget_;
   X11Connection& x_;
   QPoint origin_;
+  double scale_;
   Trace& trace_;
   Outer wanted_;
   bool fixedSize_ = true;

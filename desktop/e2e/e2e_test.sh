@@ -5,7 +5,7 @@
 # run (the names are in the table at the end), else all of them and the
 # checks without a display. Processes are ended by the PIDs we started.
 # Usage: e2e_test.sh ZOPZAP SOURCE-DIR [SCENARIO | @WINDOW-MANAGER ...]
-# E2E_WMS: the window managers besides openbox (default: all but kwin).
+# E2E_WMS: the window managers besides openbox (default: all of them).
 set -u
 bin=$1 src=$2
 shift 2
@@ -20,6 +20,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   trace=$work/trace
 
   start() {
+    # A desktop that asks for a scale factor says so in Xft.dpi.
+    [ -n "${E2E_XFT_DPI:-}" ] && echo "Xft.dpi: $E2E_XFT_DPI" | xrdb -merge
     # Any argument but --help and --version is ignored.
     XDG_RUNTIME_DIR=$work ZOPZAP_TRACE=$trace "$bin" --no-such-option 2>"$work/stderr" &
     pid=$!
@@ -84,24 +86,27 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     b=$(check_places) || exit 1
     [ "$a" != "$b" ] || fail "the followers stopped"
   }
+  # px V: V court pixels in X pixels, at the scale factor SCALE (1 unless
+  # set), rounded to the nearest, halves away from zero.
+  px() { awk -v v="$1" -v s="${SCALE:-1}" 'BEGIN { r = v * s; printf "%d", r < 0 ? -int(-r + 0.5) : int(r + 0.5) }'; }
   follower_places() { for w in $(followers); do outer "$w"; done | sort | tr '\n' '|'; }
-  # wanted_bar BAR LEFT: "LEFT 10 200 H", H 60 unless the frame leaves the
-  # client area less than the buttons need (33, or the window manager's
-  # least client height), then as much more as that takes.
+  # wanted_bar BAR LEFT: "LEFT 10 200 H" in X pixels, H 60 unless the frame
+  # leaves the client area less than the buttons need (33, or the window
+  # manager's least client height), then as much more as that takes.
   wanted_bar() {
-    local ext l r t b h ch
+    local ext l r t b h ch min=${WM_MIN_CLIENT:-$(px 33)}
     ext=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
     if [ -n "$ext" ]; then
       IFS=, read -r l r t b <<<"$ext"
-      h=$((t + b + ${WM_MIN_CLIENT:-33}))
+      h=$((t + b + min))
     else
       # The frame's height less the client's is what the frame takes.
       read -r _ _ _ h <<<"$(outer "$1")"
       ch=$(xwininfo -id "$1" | sed -n 's/.*Height: *//p')
-      h=$((h - ch + ${WM_MIN_CLIENT:-33}))
+      h=$((h - ch + min))
     fi
-    [ $h -ge 60 ] || h=60
-    echo "$2 10 200 $h"
+    [ $h -ge "$(px 60)" ] || h=$(px 60)
+    echo "$2 $(px 10) $(px 200) $h"
   }
   # held_inside "X Y W H" "SEEN...": whether one of the seen rectangles is
   # this one held inside the work area (the screen, less panels): of the
@@ -162,7 +167,9 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       for w in $(followers); do seen="$seen|$(outer "$w")"; done
       kill -CONT "$pid"
       missing=""
-      for want in "$((rl + ox)) $rt 30 100" "$((gl + ox)) $gt 30 100" "$((pl + ox)) $pt 125 121"; do
+      for want in "$(($(px "$rl") + ox)) $(px "$rt") $(px 30) $(px 100)" \
+        "$(($(px "$gl") + ox)) $(px "$gt") $(px 30) $(px 100)" \
+        "$(($(px "$pl") + ox)) $(px "$pt") $(px 125) $(px 121)"; do
         grep -qF "|$want" <<<"$seen|" && continue
         # metacity, marco, mutter and kwin hold every window wholly on the
         # screen, icewm its client area inside the work area.
@@ -236,7 +243,13 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       ;;
     windows)
       start
-      want_left=$(( $(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x.*/\1/p') / 2 - 100 ))
+      # The court is the screen in court pixels.
+      read -r sw sh <<<"$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')"
+      read -r _ cw ch _ <<<"$(grep '^court' "$trace")"
+      [ "$cw $ch" = "$(awk -v w="$sw" -v h="$sh" -v s="${SCALE:-1}" 'BEGIN { printf "%d %d", w / s + 1e-9, h / s + 1e-9 }')" ] ||
+        fail "court $cw x $ch on a $sw x $sh screen at scale ${SCALE:-1}"
+      grep -q "^scale ${SCALE:-1} " "$trace" || fail "the trace says $(grep '^scale' "$trace")"
+      want_left=$(px $((cw / 2 - 100)))
       [ "$(ours | wc -l)" -eq 4 ] || fail "expected 4 windows, found $(ours | wc -l)"
       [ "$(named ' ' | wc -l)" -eq 2 ] || fail "two paddle windows captioned ' '"
       b=$(bar)
@@ -266,6 +279,16 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       sleep 1
       second=$(check_places) || exit 1
       [ "$first" != "$second" ] || fail "the followers did not move in a second"
+      if [ "${SCALE:-1}" = 2 ]; then
+        # Drawn twice as large pixel for pixel: every 2 x 2 block of the puck
+        # window is of one colour.
+        puck=$(for w in $(followers); do xprop -id "$w" WM_NAME | grep -q '" "' || echo "$w"; done)
+        import -window "$puck" "$work/puck.png"
+        blocks=$(convert "$work/puck.png" -sample 50% -sample 200% "$work/puck.png" -compose difference \
+          -composite -format '%[fx:maxima]' info:)
+        [ "$blocks" = 0 ] || fail "the puck window is not drawn in 2 x 2 blocks (largest difference $blocks)"
+        [ -n "${SCREENSHOT:-}" ] && import -window root "$SCREENSHOT"
+      fi
       no_attention
       # A click on a follower leaves the focus where it was.
       for w in $(followers); do
@@ -330,24 +353,26 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       start
       b=$(bar)
       read -r bx by _ _ <<<"$(xwininfo -id "$b" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
-      xdotool mousemove --sync $((bx + 50)) $((by + 16)) click 1
+      xdotool mousemove --sync $((bx + $(px 50))) $((by + $(px 16))) click 1
       box=$(timeout 5 xdotool search --sync --onlyvisible --name '^QuarrixZopZapMoxel$' | head -n1)
       [ -n "$box" ] || fail "no box captioned QuarrixZopZapMoxel"
       grep -q '^about-open' "$trace" || fail "About did not open the box"
       first=$(check_places) || exit 1
       before=$(ticks)
-      xdotool mousemove --sync $((bx + 143)) $((by + 16)) click 1  # Close, while the box is open
+      xdotool mousemove --sync $((bx + $(px 143))) $((by + $(px 16))) click 1  # Close, while the box is open
       sleep 10  # a long while
       second=$(check_places) || exit 1
       [ $(( $(ticks) - before )) -ge 150 ] || fail "the rally slowed under the box: $(( $(ticks) - before )) ticks in 10 s"
       [ "$first" != "$second" ] || fail "the followers stood still under the box"
       kill -0 "$pid" 2>/dev/null || fail "Close worked while the box was open"
       grep -q '^close' "$trace" && fail "Close reacted while the box was open"
-      activate "$box"
+      # A box that cannot be made active must not hang the test: the check
+      # below then fails.
+      timeout 5 bash -c "$(declare -f activate); activate $box" || true
       xdotool key Return
       for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break; sleep 0.05; done
       grep -q '^about-closed' "$trace" || fail "the box did not close"
-      xdotool mousemove --sync $((bx + 143)) $((by + 16)) click 1
+      xdotool mousemove --sync $((bx + $(px 143))) $((by + $(px 16))) click 1
       for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
       wait "$pid"
       status=$?
@@ -408,9 +433,8 @@ fi
 # both sizes, twice: a race at start-up shows in about one start of three).
 scenarios="windows:1024x768 windows-1920:1920x1080 monitors:2048x768 focus:1024x768
 about:1024x768 closebox:1024x768 sigterm:1024x768 sigint:1024x768 xserver_dies:1024x768
-wm_replaced:1024x768 screen_resized:1024x768 user_actions:1024x768 no_wm:no-wm"
-# kwin only when asked (E2E_WMS, or @kwin): in about one start of eight it
-# puts the restored bar back where the window was before it was maximized.
+wm_replaced:1024x768 screen_resized:1024x768 user_actions:1024x768 no_wm:no-wm
+windows-2x:3840x2160 windows-1.5x:2880x1620 about-2x:3840x2160"
 for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin twm i3}; do
   names="windows windows-1920 windows windows-1920 focus about closebox user_actions"
   # twm has no EWMH, by which closebox and user_actions ask it to close.
@@ -434,7 +458,6 @@ for entry in $scenarios; do
   IFS=: read -r name size wm <<<"$entry"
   # Chosen by name (windows, windows@mutter) or by window manager (@mutter).
   [ $# -eq 0 ] || [[ $wanted == *" $name "* ]] || [[ -n $wm && $wanted == *" @$wm "* ]] || continue
-  [ $# -eq 0 ] && [ "$wm" = kwin ] && [ -z "${E2E_WMS+set}" ] && continue
   case $size in
     no-wm) xvfb=(--no-wm) ;;
     *) xvfb=(--size "$size" --wm "${wm:-openbox}") ;;
@@ -443,14 +466,22 @@ for entry in $scenarios; do
   # kwin and icewm keep windows on the screen.
   # twm knows no stay-on-top state, and i3 gives a clicked "no input"
   # window the keyboard focus all the same.
-  min_client=33 onscreen="" no_above="" focuses_no_input=""
+  min_client="" onscreen="" no_above="" focuses_no_input=""
   [ "$wm" = kwin ] && min_client=41
   case $wm in metacity | marco | mutter | gnome-wayland | kwin | icewm) onscreen=1 ;; esac
   [ "$wm" = twm ] && no_above=1
   [ "$wm" = i3 ] && focuses_no_input=1
+  # A scaled desktop: 2x as GNOME and KDE ask for it on X11 (Xft.dpi 192),
+  # 1.5x as a user asks Qt for it.
+  scale=1 xft_dpi="" qt_scale=""
+  case $name in
+    *-2x*) scale=2 xft_dpi=192 ;;
+    *-1.5x*) scale=1.5 qt_scale=1.5 ;;
+  esac
   scenario=${name%@*}
-  WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen WM_NO_ABOVE=$no_above \
-    WM_FOCUSES_NO_INPUT=$focuses_no_input E2E_INSIDE=1 scenario=${scenario%-1920} label=$name \
+  env ${qt_scale:+QT_SCALE_FACTOR=$qt_scale} SCALE=$scale E2E_XFT_DPI=$xft_dpi \
+    WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen WM_NO_ABOVE=$no_above \
+    WM_FOCUSES_NO_INPUT=$focuses_no_input E2E_INSIDE=1 scenario=${scenario%%-*} label=$name \
     timeout 90 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" || failures=$((failures + 1))
 done
 [ $# -eq 0 ] || { [ $failures -eq 0 ] && echo "the chosen end-to-end scenarios passed"; exit $((failures > 0)); }
