@@ -196,11 +196,16 @@ void X11Window::checkPlace() {
   const QPoint corner(now.x, now.y);
   if (learning_) {
     learnShift(corner);
-  } else if (corner != sent_ - shift_) {
-    // Some window managers (kwin, now and then) put a window they restore
-    // back where it was before it was maximized, after the place it asked
-    // for: it asks again.
-    positionDirty_ = true;
+    return;
+  }
+  // Still or again maximized: stateChanged() sees to it.
+  if (isMaximized(states())) return;
+  if (corner != sent_ - shift_ || now.width != toX(wanted_.width) ||
+      now.height < toX(wanted_.height)) {
+    // Some window managers put a window they restore back where and as
+    // large as it was before it was maximized, after the bounds it asked
+    // for (kwin now and then): it asks again.
+    positionDirty_ = sizeDirty_ = true;
     commit();
     x_.flush();
   }

@@ -261,7 +261,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         [ "$got" = "$want" ] && break
         sleep 0.1
       done
-      [ "$got" = "$want" ] || fail "bar at $got, wanted $want"
+      [ "$got" = "$want" ] || fail "bar at $got, wanted $want ($(xprop -id "$b" _NET_WM_STATE))"
       xprop -id "$b" WM_CLASS | grep -q '"QuarrixZopZapMoxel"' || fail "WM_CLASS $(xprop -id "$b" WM_CLASS)"
       for w in $(ours); do
         xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "$w not above"
