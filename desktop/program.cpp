@@ -88,6 +88,7 @@ void QtProgram::start() {
        {rightPaddleWindow_.get(), leftPaddleWindow_.get(), puckWindow_.get()}) {
     follower->refuseFocus();
     follower->stayAround();
+    follower->keepQuiet();
   }
   rightPaddleWindow_->show(show::kRightPaddleWindow, true);
   rightPaddleWindow_->setServerBackground(Qt::red);
@@ -151,11 +152,13 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
   }
   if (kind == XCB_CONFIGURE_NOTIFY) {
     const auto* notify = static_cast<const xcb_configure_notify_event_t*>(message);
-    if ((event->response_type & 0x80) != 0) {
-      // From the window manager, in root coordinates.
-      for (X11Window* window : windows()) {
-        if (window->window() == notify->window) window->placedBy(notify->x, notify->y);
-      }
+    const bool fromWindowManager = (event->response_type & 0x80) != 0;
+    for (X11Window* window : windows()) {
+      if (window->window() != notify->window) continue;
+      if (fromWindowManager) window->placedBy(notify->x, notify->y);  // in root coordinates
+      // After Qt has seen it: Qt learns the size from it.
+      const QSize size(notify->width, notify->height);
+      QTimer::singleShot(0, qApp, [window, size] { window->configured(size); });
     }
     // A follower that only moved: Qt would ask the server for the frame
     // margins again, a round trip per window and tick, to update a position

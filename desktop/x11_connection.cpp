@@ -36,6 +36,18 @@ void X11Connection::setBackgroundPixel(xcb_window_t window, std::uint32_t pixel)
   ++requests_;
 }
 
+std::uint32_t X11Connection::eventMaskOf(xcb_window_t window) {
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+      xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, window), nullptr),
+      &std::free);
+  return reply ? reply->your_event_mask : 0;
+}
+
+void X11Connection::setEventMask(xcb_window_t window, std::uint32_t mask) {
+  xcb_change_window_attributes(x_, window, XCB_CW_EVENT_MASK, &mask);
+  ++requests_;
+}
+
 void X11Connection::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
                                         std::array<std::uint32_t, 5> data) {
   xcb_client_message_event_t event{};

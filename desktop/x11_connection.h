@@ -36,6 +36,10 @@ class X11Connection {
   void deleteProperty(xcb_window_t window, xcb_atom_t property);
   void configure(xcb_window_t window, std::uint16_t mask, const std::uint32_t* values);
   void setBackgroundPixel(xcb_window_t window, std::uint32_t pixel);
+  // The events this connection hears of `window` (a round trip; 0 if it
+  // fails), and setting them.
+  std::uint32_t eventMaskOf(xcb_window_t window);
+  void setEventMask(xcb_window_t window, std::uint32_t mask);
   void map(xcb_window_t window);
   // An EWMH request to the window manager: a client message of `type` about
   // `window`, sent to the root window.

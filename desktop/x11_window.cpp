@@ -64,6 +64,28 @@ void X11Window::refuseFocus() {
                     kept.data());
 }
 
+void X11Window::keepQuiet() {
+  qtEventMask_ = x_.eventMaskOf(window());
+  quiet_ = (qtEventMask_ & XCB_EVENT_MASK_STRUCTURE_NOTIFY) != 0;
+}
+
+void X11Window::listenToStructure(bool on) {
+  if (on == listening_) return;
+  listening_ = on;
+  x_.setEventMask(window(), on ? qtEventMask_ : qtEventMask_ & ~XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+}
+
+void X11Window::quietenIfSettled() {
+  // Sized, its size confirmed, and its place not being learnt.
+  if (quiet_ && sized_ && !sizeDirty_ && !learning_ && !awaitedSize_) listenToStructure(false);
+}
+
+void X11Window::configured(QSize size) {
+  if (awaitedSize_ != size) return;
+  awaitedSize_.reset();
+  quietenIfSettled();
+}
+
 void X11Window::stayAround() {
   staysAround_ = true;
   widget_.installEventFilter(&closeGuard_);
@@ -134,6 +156,11 @@ void X11Window::commit() {
   }
   if (sizeDirty_) {
     const QSize client = clientSize();
+    // Qt learns the new size from the X server's answer.
+    if (quiet_) {
+      listenToStructure(true);
+      awaitedSize_ = client;
+    }
     if (fixedSize_) {
       // WM_NORMAL_HINTS: a fixed size (minimum = maximum) and north-west gravity.
       std::uint32_t hints[18] = {};
@@ -177,17 +204,20 @@ void X11Window::learnShift(QPoint outerCorner) {
   const QPoint shift = sent_ - outerCorner;
   if (shift.isNull()) {
     learning_ = false;  // the frame goes where it is asked
+    quietenIfSettled();
   } else if (shift == QPoint(frame_.left, frame_.top) ||
              shift == QPoint(frame_.border, frame_.border)) {
     learning_ = false;
     shift_ = shift;
     positionDirty_ = true;
     commit();
+    quietenIfSettled();
     x_.flush();
   } else if (--observationsLeft_ == 0) {
     // Not a shift we know: a place the window manager chose itself, or an
     // answer to an older request. Given up after a while.
     learning_ = false;
+    quietenIfSettled();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "desktop/platform.h"
@@ -62,6 +63,15 @@ class X11Window final : public WindowOps {
   // by the window manager, it stays; minimized, it is shown again at the
   // next commit. Only close() ends it.
   void stayAround();
+  // Makes the window one whose moves cost the program nothing between
+  // ticks: once its size has settled, the X server no longer tells the
+  // program of its structure (the window manager's notice of every move
+  // among them), until the next change of size. Qt then believes the
+  // window mapped throughout, which it is but while minimized, when it is
+  // shown again at once. REQUIRES: before show().
+  void keepQuiet();
+  // A ConfigureNotify came in, telling the window's client size in X pixels.
+  void configured(QSize size);
   // The main window is shown maximized and keeps a resizable frame until
   // restored.
   void showMaximized();
@@ -106,6 +116,10 @@ class X11Window final : public WindowOps {
   bool isMaximized(const std::vector<xcb_atom_t>& current);
   // The client size in X pixels that gives the wanted outer size.
   QSize clientSize() const;
+  // Hears of the window's structure again (true) or no longer.
+  void listenToStructure(bool on);
+  // Stops hearing of it where nothing waits for it any more.
+  void quietenIfSettled();
   // From court pixels to X pixels, and back.
   int toX(int courtPixels) const;
   int toCourt(int xPixels) const;
@@ -132,6 +146,10 @@ class X11Window final : public WindowOps {
   // included. While `learning_`, placedBy() compares the two.
   QPoint shift_, sent_;
   bool learning_ = false, placeChecked_ = false;
+  // keepQuiet(): Qt's event mask, and whether structure events are in it now.
+  bool quiet_ = false, listening_ = true;
+  std::optional<QSize> awaitedSize_;  // asked for, not yet seen
+  std::uint32_t qtEventMask_ = 0;
   int observationsLeft_ = 0;
   bool placed_ = false, sized_ = false;
   bool positionDirty_ = false, sizeDirty_ = false;
