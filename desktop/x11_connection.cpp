@@ -5,11 +5,23 @@
 
 namespace desktop {
 
+namespace {
+
+// A reply of xcb's, freed with it.
+template <typename Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+Owned<Reply> own(Reply* reply) {
+  return Owned<Reply>(reply, &std::free);
+}
+
+}  // namespace
+
 xcb_atom_t X11Connection::atom(const std::string& name) {
   if (const auto known = atoms_.find(name); known != atoms_.end()) return known->second;
   const auto cookie = xcb_intern_atom(x_, 0, static_cast<std::uint16_t>(name.size()), name.data());
-  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-      xcb_intern_atom_reply(x_, cookie, nullptr), &std::free);
+  const auto reply = own(xcb_intern_atom_reply(x_, cookie, nullptr));
   if (!reply) return XCB_ATOM_NONE;  // not cached: the next call asks again
   return atoms_[name] = reply->atom;
 }
@@ -37,9 +49,8 @@ void X11Connection::setBackgroundPixel(xcb_window_t window, std::uint32_t pixel)
 }
 
 std::uint32_t X11Connection::eventMaskOf(xcb_window_t window) {
-  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
-      xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, window), nullptr),
-      &std::free);
+  const auto reply =
+      own(xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, window), nullptr));
   return reply ? reply->your_event_mask : 0;
 }
 
@@ -65,24 +76,11 @@ void X11Connection::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
 
 std::vector<xcb_atom_t> X11Connection::atomsOf(xcb_window_t window, xcb_atom_t property) {
   const auto cookie = xcb_get_property(x_, 0, window, property, XCB_ATOM_ATOM, 0, 64);
-  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(x_, cookie, nullptr), &std::free);
+  const auto reply = own(xcb_get_property_reply(x_, cookie, nullptr));
   if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32) return {};
   const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
   return {atoms, atoms + xcb_get_property_value_length(reply.get()) / 4};
 }
-
-namespace {
-
-template <typename Reply>
-using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-Owned<Reply> own(Reply* reply) {
-  return Owned<Reply>(reply, &std::free);
-}
-
-}  // namespace
 
 Frame X11Connection::frameOf(xcb_window_t window) {
   Frame f;
