@@ -152,22 +152,17 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
   }
   if (kind == XCB_CONFIGURE_NOTIFY) {
     const auto* notify = static_cast<const xcb_configure_notify_event_t*>(message);
-    const bool fromWindowManager = (event->response_type & 0x80) != 0;
     for (X11Window* window : windows()) {
       if (window->window() != notify->window) continue;
+      const bool fromWindowManager = (event->response_type & 0x80) != 0;
       if (fromWindowManager) window->placedBy(notify->x, notify->y);  // in root coordinates
-      // After Qt has seen it: Qt learns the size from it.
-      const QSize size(notify->width, notify->height);
-      QTimer::singleShot(0, qApp, [window, size] { window->configured(size); });
-    }
-    // A follower that only moved: Qt would ask the server for the frame
-    // margins again, a round trip per window and tick, to update a position
-    // nothing reads (the X11Window keeps its own). Size changes go to Qt.
-    for (X11Window* follower :
-         {rightPaddleWindow_.get(), leftPaddleWindow_.get(), puckWindow_.get()}) {
-      if (follower->window() == notify->window) {
-        return follower->isMoveOnly(notify->width, notify->height);
-      }
+      // Qt still gets this event whatever the window's event mask becomes.
+      window->configured(QSize(notify->width, notify->height));
+      // A follower that only moved: Qt would ask the server for the frame
+      // margins again, a round trip per window and tick, to update a
+      // position nothing reads (the X11Window keeps its own). Size changes
+      // go to Qt.
+      return window != mainWindow_.get() && window->isMoveOnly(notify->width, notify->height);
     }
     return false;
   }
