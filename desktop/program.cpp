@@ -150,6 +150,15 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
     }
     return false;
   }
+  if (kind == XCB_MAP_NOTIFY || kind == XCB_UNMAP_NOTIFY) {
+    const xcb_window_t mapped = kind == XCB_MAP_NOTIFY
+                                    ? static_cast<const xcb_map_notify_event_t*>(message)->window
+                                    : static_cast<const xcb_unmap_notify_event_t*>(message)->window;
+    for (X11Window* window : windows()) {
+      if (window->window() == mapped) window->mapChanged(kind == XCB_MAP_NOTIFY);
+    }
+    return false;
+  }
   if (kind == XCB_CONFIGURE_NOTIFY) {
     const auto* notify = static_cast<const xcb_configure_notify_event_t*>(message);
     for (X11Window* window : windows()) {

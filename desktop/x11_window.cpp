@@ -76,8 +76,25 @@ void X11Window::listenToStructure(bool on) {
 }
 
 void X11Window::quietenIfSettled() {
-  // Sized, its size confirmed, and its place not being learnt.
-  if (quiet_ && sized_ && !sizeDirty_ && !learning_ && !awaitedSize_) listenToStructure(false);
+  // Mapped in Qt's eyes, sized, its size confirmed, and its place not
+  // being learnt.
+  if (quiet_ && mapSeen_ && sized_ && !sizeDirty_ && !learning_ && !awaitedSize_) {
+    listenToStructure(false);
+  }
+}
+
+void X11Window::mapChanged(bool mapped) {
+  mapSeen_ = mapped;
+  if (mapped && placed_ && !restored_) {
+    // A place asked before the window manager mapped the window may have
+    // given way to its own placement (xfwm4 pulls a window that reaches
+    // off the screen back in): a follower that stands still would stay
+    // there. Asked again, once.
+    positionDirty_ = true;
+    commit();
+    x_.flush();
+  }
+  quietenIfSettled();
 }
 
 void X11Window::configured(QSize size) {

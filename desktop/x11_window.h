@@ -72,6 +72,10 @@ class X11Window final : public WindowOps {
   void keepQuiet();
   // A ConfigureNotify came in, telling the window's client size in X pixels.
   void configured(QSize size);
+  // A MapNotify or UnmapNotify came in, which Qt hears too: Qt paints a
+  // window only while it believes it mapped, so the window stays loud
+  // until Qt has seen it mapped. A placed follower is placed again.
+  void mapChanged(bool mapped);
   // The main window is shown maximized and keeps a resizable frame until
   // restored.
   void showMaximized();
@@ -147,7 +151,7 @@ class X11Window final : public WindowOps {
   QPoint shift_, sent_;
   bool learning_ = false, placeChecked_ = false;
   // keepQuiet(): Qt's event mask, and whether structure events are in it now.
-  bool quiet_ = false, listening_ = true;
+  bool quiet_ = false, listening_ = true, mapSeen_ = false;
   std::optional<QSize> awaitedSize_;  // asked for, not yet seen
   std::uint32_t qtEventMask_ = 0;
   int observationsLeft_ = 0;
