@@ -24,19 +24,17 @@ MainFormHandlers::MainFormHandlers(Platform& platform, QSize greenPicture, QSize
 }
 
 void MainFormHandlers::FormCreate() {
-  QImage bitmap = platform_.captureDesktop();
+  const DesktopCapture bitmap = platform_.captureDesktop();
   // The desktop's size is the capture's once both sides are positive;
   // otherwise it keeps its size from before the capture. On a scaled screen
   // the capture holds more pixels than the court: its size in court pixels
   // counts, truncated.
   // (The small addition keeps a quotient like 2880 / 1.5 from falling just
   // below a whole number.)
-  const QSizeF courtPixels = bitmap.deviceIndependentSize();
+  const QSizeF courtPixels = QSizeF(bitmap.pixels) / bitmap.pixelsPerCourtPixel;
   const QSize size(static_cast<int>(courtPixels.width() + 1e-9),
                    static_cast<int>(courtPixels.height() + 1e-9));
-  if (bitmap.width() > 0 && bitmap.height() > 0) desktopSize_ = size;
-  // Only the size is ever used: the pixels go now rather than live on.
-  bitmap = QImage();
+  if (bitmap.pixels.width() > 0 && bitmap.pixels.height() > 0) desktopSize_ = size;
 
   random_ = rally::SeededRandom(platform_.timeOfDaySeed());
   // The seeded generator never runs out, so start-up cannot fail here.

@@ -36,7 +36,7 @@ class RecordingPlatform final : public Platform {
     Outer outer_;
   };
 
-  QImage captureDesktop() override {
+  DesktopCapture captureDesktop() override {
     log.push_back("capture");
     return capture;
   }
@@ -53,7 +53,7 @@ class RecordingPlatform final : public Platform {
   void showMessage(const std::string& text) override { log.push_back("message:" + text); }
 
   std::vector<std::string> log;
-  QImage capture{1024, 768, QImage::Format_RGB32};
+  DesktopCapture capture{{1024, 768}, 1};
   Window main{*this, "main", {0, 0, 1024, 768}};
   Window red{*this, "red", {263, 214, 118, 186}};
   Window white{*this, "white", {200, 120, 118, 186}};
@@ -74,8 +74,7 @@ TEST(FormCreate, CapturesThenSeedsThenServesOnTheDescriptionCourtThenFitsIt) {
                        Case{{2880, 1620}, 1.5, {1920, 1080}}, Case{{3841, 2159}, 2, {1920, 1079}},
                        Case{{1366, 768}, 1.25, {1092, 614}}}) {
     RecordingPlatform p;
-    p.capture = c.capture.isEmpty() ? QImage() : QImage(c.capture, QImage::Format_RGB32);
-    p.capture.setDevicePixelRatio(c.scale);
+    p.capture = {c.capture, c.scale};
     MainFormHandlers handlers(p);
     handlers.FormCreate();
     EXPECT_EQ(p.log, (std::vector<std::string>{"capture", "seed"}));
@@ -144,7 +143,7 @@ TEST(Timer1Timer, RestoresThenMakesTheBarInFourMovesThenStopsAndCommits) {
   for (const Case c : {Case{{1024, 768}, 412}, Case{{1366, 768}, 583}, Case{{1920, 1080}, 860},
                        Case{{0, 0}, 300}}) {
     RecordingPlatform p;
-    p.capture = c.desktop.isEmpty() ? QImage() : QImage(c.desktop, QImage::Format_RGB32);
+    p.capture = {c.desktop, 1};
     MainFormHandlers handlers(p);
     handlers.FormCreate();
     p.log.clear();

@@ -4,7 +4,7 @@
 // it (program.h); tests provide a recording fake. No Qt widget appears here.
 #pragma once
 
-#include <QImage>
+#include <QSize>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +16,13 @@ namespace desktop {
 struct Outer {
   int left = 0, top = 0, width = 0, height = 0;
   bool operator==(const Outer&) const = default;
+};
+
+// What a copy of the desktop tells: its size in the screen's pixels, and how
+// many of those make one court pixel.
+struct DesktopCapture {
+  QSize pixels;
+  double pixelsPerCourtPixel = 1;
 };
 
 enum class Bound { Left, Top, Width, Height };
@@ -63,8 +70,10 @@ class Platform {
  public:
   virtual ~Platform() = default;
   // Copies the desktop (the primary screen) into a new bitmap: its width,
-  // then its height, then the pixels. A null image when there is no screen.
-  virtual QImage captureDesktop() = 0;
+  // then its height, then the pixels. Only the size is ever used, so the
+  // pixels need not reach the program. An empty size when there is no
+  // screen or the copy fails.
+  virtual DesktopCapture captureDesktop() = 0;
   // A seed for the rally's random source, from the time of day.
   virtual std::uint64_t timeOfDaySeed() = 0;
   virtual WindowOps& mainWindow() = 0;

@@ -90,10 +90,18 @@ void QtProgram::start() {
     follower->stayAround();
     follower->keepQuiet();
   }
-  rightPaddleWindow_->show(show::kRightPaddleWindow, true);
+  // The paddle windows are one colour, which the server fills in itself:
+  // windows passing over them cost no repaint.
   rightPaddleWindow_->setServerBackground(Qt::red);
-  leftPaddleWindow_->show(show::kLeftPaddleWindow, true);
   leftPaddleWindow_->setServerBackground(Qt::white);
+  rightPaddleWindow_->leaveExposuresToServer();
+  leftPaddleWindow_->leaveExposuresToServer();
+  if (x11_.takesRgb32(puckWindow_->window())) {
+    puckPictures_ = std::make_unique<WindowPictures>(x11_, puckWindow_->window(), scale_);
+    puckWidget_->drawOnServer([this](const QImage& picture) { puckPictures_->show(picture); });
+  }
+  rightPaddleWindow_->show(show::kRightPaddleWindow, true);
+  leftPaddleWindow_->show(show::kLeftPaddleWindow, true);
   puckWindow_->show(show::kPuckWindow, true);
   const rally::Court& court = handlers_->rally().PanelBana;
   char scale[32];
@@ -109,11 +117,16 @@ void QtProgram::closeAsIfClosePressed() {
   handlers_->Button1Click();
 }
 
-QImage QtProgram::captureDesktop() {
-  QScreen* screen = QGuiApplication::primaryScreen();
+DesktopCapture QtProgram::captureDesktop() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return {};
+  // The copy is made and dropped on the server: the 8 MB of a 1920 x 1080
+  // screen never cross into the program, whose size alone is used.
+  const double ratio = screen->devicePixelRatio();
   const QRect r = screen->geometry();
-  return screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+  const QSize pixels(qRound(r.width() * ratio), qRound(r.height() * ratio));
+  if (!x11_.copyRootArea(r.x(), r.y(), pixels.width(), pixels.height())) return {};
+  return {pixels, ratio};
 }
 
 std::uint64_t QtProgram::timeOfDaySeed() {
@@ -176,9 +189,14 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
     return false;
   }
   if (kind == XCB_EXPOSE) {
-    // The paddle windows are one colour, which the server fills in itself
-    // (setServerBackground): windows passing over them cost no repaint.
+    // The server draws the followers itself; the puck's first exposure
+    // starts its animation, and is the last one heard of.
     const auto* expose = static_cast<const xcb_expose_event_t*>(message);
+    if (puckPictures_ && expose->window == puckWindow_->window()) {
+      puckWidget_->exposed();
+      puckWindow_->leaveExposuresToServer();
+      return true;
+    }
     return expose->window == rightPaddleWindow_->window() ||
            expose->window == leftPaddleWindow_->window();
   }

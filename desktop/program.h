@@ -14,6 +14,7 @@
 #include "desktop/platform.h"
 #include "desktop/puck_window.h"
 #include "desktop/trace.h"
+#include "desktop/window_pictures.h"
 #include "desktop/windows.h"
 #include "desktop/x11_connection.h"
 #include "desktop/x11_window.h"
@@ -33,7 +34,7 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
   // Ends the show as "Close" does: the followers hidden, then the main window.
   void closeAsIfClosePressed();
 
-  QImage captureDesktop() override;
+  DesktopCapture captureDesktop() override;
   std::uint64_t timeOfDaySeed() override;
   WindowOps& mainWindow() override { return *mainWindow_; }
   WindowOps& rightPaddleWindow() override { return *rightPaddleWindow_; }
@@ -59,6 +60,7 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
   std::unique_ptr<QWidget> rightPaddleWidget_, leftPaddleWidget_;
   std::unique_ptr<PuckWindow> puckWidget_;
   std::unique_ptr<X11Window> mainWindow_, rightPaddleWindow_, leftPaddleWindow_, puckWindow_;
+  std::unique_ptr<WindowPictures> puckPictures_;  // where the server can hold them
   std::unique_ptr<MainFormHandlers> handlers_;
   QTimer gameTimer_, barTimer_;
   xcb_atom_t frameExtentsAtom_ = XCB_ATOM_NONE, stateAtom_ = XCB_ATOM_NONE;

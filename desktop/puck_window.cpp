@@ -26,9 +26,39 @@ PuckWindow::PuckWindow(const gif::GifAnimation& dancer, const QElapsedTimer& clo
   });
 }
 
+void PuckWindow::drawOnServer(std::function<void(const QImage&)> show) {
+  show_ = std::move(show);
+  show_(picture());
+}
+
+void PuckWindow::exposed() {
+  if (!started_) begin();
+}
+
+void PuckWindow::begin() {
+  // The animation starts at the first paint, with frame 0 shown at once.
+  started_ = true;
+  frameBegan(animation_.start(clock_.elapsed()));
+  scheduleNext();
+}
+
 void PuckWindow::frameBegan(std::size_t index) {
   if (onFrame_) onFrame_(index);
-  update(show::kPuckPictureBox);
+  if (show_) {
+    show_(picture());
+  } else {
+    update(show::kPuckPictureBox);
+  }
+}
+
+QImage PuckWindow::picture() const {
+  // The panel reaches past every size the window takes.
+  const QSize size = show::kPuckPanel.size().expandedTo(
+      QSize(show::kPuckWindow.clientWidth, show::kPuckWindow.clientHeight));
+  QImage court(size, QImage::Format_RGB32);
+  QPainter p(&court);
+  show::paintPuckWindow(p, size, animation_.box());
+  return court;
 }
 
 void PuckWindow::scheduleNext() {
@@ -38,12 +68,7 @@ void PuckWindow::scheduleNext() {
 }
 
 void PuckWindow::paintEvent(QPaintEvent* event) {
-  if (!started_) {
-    // The animation starts at the first paint, with frame 0 painted at once.
-    started_ = true;
-    frameBegan(animation_.start(clock_.elapsed()));
-    scheduleNext();
-  }
+  if (!started_) begin();
   QPainter p(this);
   if (show::kPuckPictureBox.contains(event->rect())) {  // a new frame: the box alone
     p.drawImage(show::kPuckPictureBox.topLeft(), animation_.box());

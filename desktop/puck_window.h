@@ -1,7 +1,9 @@
 // The puck window: borderless, stay on top, never focused, showing the
 // panel and the dancer in its picture box, animating on the frame schedule
-// with one single-shot precise timer. Paints only on the user-interface
-// thread, and only the box when a frame changes.
+// with one single-shot precise timer. Where the X server can hold its
+// pictures, each frame's whole picture is handed over for the server to
+// show (drawOnServer); else it paints, only the box when a frame changes.
+// User-interface thread only.
 #pragma once
 
 #include <QElapsedTimer>
@@ -21,15 +23,26 @@ class PuckWindow final : public QWidget {
   PuckWindow(const gif::GifAnimation& dancer, const QElapsedTimer& clock,
              std::function<void(std::size_t)> onFrame);
 
+  // From now on the window is drawn by `show(picture)`, at once and at
+  // every frame: the picture is the window's content in court pixels, as
+  // large as the window can become; nothing is painted.
+  void drawOnServer(std::function<void(const QImage&)> show);
+  // The window was first exposed (what a first paint is where the server
+  // draws it): the animation starts.
+  void exposed();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void begin();
   void frameBegan(std::size_t index);
   void scheduleNext();
+  QImage picture() const;
 
   const QElapsedTimer& clock_;
   std::function<void(std::size_t)> onFrame_;
+  std::function<void(const QImage&)> show_;
   show::PuckAnimation animation_;
   QTimer frameTimer_;
   bool started_ = false;

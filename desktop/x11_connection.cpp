@@ -1,5 +1,7 @@
 #include "desktop/x11_connection.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <memory>
 
@@ -46,6 +48,96 @@ void X11Connection::configure(xcb_window_t window, std::uint16_t mask,
 void X11Connection::setBackgroundPixel(xcb_window_t window, std::uint32_t pixel) {
   xcb_change_window_attributes(x_, window, XCB_CW_BACK_PIXEL, &pixel);
   ++requests_;
+}
+
+bool X11Connection::takesRgb32(xcb_window_t window) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const auto attributes =
+      own(xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, window), nullptr));
+  const auto geometry = own(xcb_get_geometry_reply(x_, xcb_get_geometry(x_, window), nullptr));
+  if (!attributes || !geometry || geometry->depth != 24) return false;
+  const xcb_setup_t* setup = xcb_get_setup(x_);
+  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+  bool thirtyTwoBits = false;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f)) {
+    if (f.data->depth == 24) thirtyTwoBits = f.data->bits_per_pixel == 32;
+  }
+  if (!thirtyTwoBits) return false;
+  for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen)) {
+    for (auto d = xcb_screen_allowed_depths_iterator(screen.data); d.rem; xcb_depth_next(&d)) {
+      for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+        if (v.data->visual_id != attributes->visual) continue;
+        return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000 &&
+               v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
+      }
+    }
+  }
+  return false;
+}
+
+xcb_pixmap_t X11Connection::createPixmap(xcb_window_t window, int width, int height,
+                                         const std::uint32_t* pixels, int stride) {
+  const xcb_pixmap_t pixmap = xcb_generate_id(x_);
+  xcb_create_pixmap(x_, 24, pixmap, window, static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(height));
+  const xcb_gcontext_t gc = xcb_generate_id(x_);
+  xcb_create_gc(x_, gc, pixmap, 0, nullptr);
+  requests_ += 2;
+  // The request length is counted in four-byte units; a PutImage request
+  // takes 24 bytes besides its rows.
+  const std::uint64_t most = std::uint64_t{xcb_get_maximum_request_length(x_)} * 4 - 24;
+  const int rowsEach =
+      static_cast<int>(std::max<std::uint64_t>(1, most / (std::uint64_t{4} * width)));
+  for (int top = 0; top < height; top += rowsEach) {
+    const int rows = std::min(rowsEach, height - top);
+    // Rows of a 32-bit ZPixmap carry no padding: each is width * 4 bytes.
+    std::vector<std::uint32_t> strip(static_cast<std::size_t>(width) * rows);
+    for (int r = 0; r < rows; ++r) {
+      std::copy_n(pixels + static_cast<std::ptrdiff_t>(top + r) * stride, width,
+                  strip.begin() + static_cast<std::ptrdiff_t>(r) * width);
+    }
+    xcb_put_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(width),
+                  static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0, 24,
+                  static_cast<std::uint32_t>(strip.size() * 4),
+                  reinterpret_cast<const std::uint8_t*>(strip.data()));
+    ++requests_;
+  }
+  xcb_free_gc(x_, gc);
+  ++requests_;
+  return pixmap;
+}
+
+void X11Connection::freePixmap(xcb_pixmap_t pixmap) {
+  xcb_free_pixmap(x_, pixmap);
+  ++requests_;
+}
+
+void X11Connection::setBackgroundPixmap(xcb_window_t window, xcb_pixmap_t pixmap) {
+  xcb_change_window_attributes(x_, window, XCB_CW_BACK_PIXMAP, &pixmap);
+  xcb_clear_area(x_, 0, window, 0, 0, 0, 0);  // 0 x 0: the whole window
+  requests_ += 2;
+}
+
+bool X11Connection::copyRootArea(int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0 || width > 0xffff || height > 0xffff) return false;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_)).data;
+  const xcb_pixmap_t copy = xcb_generate_id(x_);
+  // Checked: a screen too large for the server's memory ends no program.
+  const auto made = xcb_create_pixmap_checked(x_, screen->root_depth, copy, screen->root,
+                                              static_cast<std::uint16_t>(width),
+                                              static_cast<std::uint16_t>(height));
+  ++requests_;
+  if (own(xcb_request_check(x_, made))) return false;
+  const xcb_gcontext_t gc = xcb_generate_id(x_);
+  const std::uint32_t includeInferiors = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+  xcb_create_gc(x_, gc, copy, XCB_GC_SUBWINDOW_MODE, &includeInferiors);
+  xcb_copy_area(x_, screen->root, copy, gc, static_cast<std::int16_t>(x),
+                static_cast<std::int16_t>(y), 0, 0, static_cast<std::uint16_t>(width),
+                static_cast<std::uint16_t>(height));
+  xcb_free_gc(x_, gc);
+  xcb_free_pixmap(x_, copy);
+  requests_ += 4;
+  return true;
 }
 
 std::uint32_t X11Connection::eventMaskOf(xcb_window_t window) {

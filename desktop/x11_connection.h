@@ -36,6 +36,24 @@ class X11Connection {
   void deleteProperty(xcb_window_t window, xcb_atom_t property);
   void configure(xcb_window_t window, std::uint16_t mask, const std::uint32_t* values);
   void setBackgroundPixel(xcb_window_t window, std::uint32_t pixel);
+
+  // Pictures held by the server. Whether `window` takes pixels as 32-bit
+  // 0x00RRGGBB values in this process's byte order, unchanged: a TrueColor
+  // visual of depth 24 with 8-bit channels, 32 bits a pixel (a round trip).
+  bool takesRgb32(xcb_window_t window);
+  // A new pixmap for `window` holding `width` x `height` such pixels, rows
+  // `stride` pixels apart; sent in as many requests as the server's request
+  // length asks. REQUIRES: takesRgb32(window).
+  xcb_pixmap_t createPixmap(xcb_window_t window, int width, int height, const std::uint32_t* pixels,
+                            int stride);
+  void freePixmap(xcb_pixmap_t pixmap);
+  // The window's background becomes `pixmap`, and the window is drawn with
+  // it at once.
+  void setBackgroundPixmap(xcb_window_t window, xcb_pixmap_t pixmap);
+  // Copies that part of the root window, everything on it included, into
+  // a pixmap on the server and frees it again; whether the server could
+  // (a round trip).
+  bool copyRootArea(int x, int y, int width, int height);
   // The events this connection hears of `window` (a round trip; 0 if it
   // fails), and setting them.
   std::uint32_t eventMaskOf(xcb_window_t window);

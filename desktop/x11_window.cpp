@@ -69,6 +69,12 @@ void X11Window::keepQuiet() {
   quiet_ = (qtEventMask_ & XCB_EVENT_MASK_STRUCTURE_NOTIFY) != 0;
 }
 
+void X11Window::leaveExposuresToServer() {
+  qtEventMask_ &= ~XCB_EVENT_MASK_EXPOSURE;
+  x_.setEventMask(window(),
+                  listening_ ? qtEventMask_ : qtEventMask_ & ~XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+}
+
 void X11Window::listenToStructure(bool on) {
   if (on == listening_) return;
   listening_ = on;

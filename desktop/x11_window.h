@@ -70,6 +70,9 @@ class X11Window final : public WindowOps {
   // window mapped throughout, which it is but while minimized, when it is
   // shown again at once. REQUIRES: before show().
   void keepQuiet();
+  // For a window the X server draws itself (a background colour or
+  // picture): exposures no longer reach the program. REQUIRES: keepQuiet().
+  void leaveExposuresToServer();
   // A ConfigureNotify came in, telling the window's client size in X pixels.
   void configured(QSize size);
   // A MapNotify or UnmapNotify came in, which Qt hears too: Qt paints a

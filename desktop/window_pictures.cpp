@@ -1,0 +1,41 @@
+#include "desktop/window_pictures.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace desktop {
+
+WindowPictures::WindowPictures(X11Connection& x, xcb_window_t window, double scale)
+    : x_(x), window_(window), scale_(scale) {}
+
+WindowPictures::~WindowPictures() {
+  // The server keeps a window's background for as long as it needs it.
+  for (const Kept& k : kept_) x_.freePixmap(k.pixmap);
+}
+
+void WindowPictures::show(const QImage& picture) {
+  auto known = std::find_if(kept_.begin(), kept_.end(),
+                            [&picture](const Kept& k) { return k.picture == picture; });
+  if (known == kept_.end()) {
+    if (kept_.size() == kMostKept) {
+      x_.freePixmap(kept_.front().pixmap);
+      kept_.erase(kept_.begin());
+    }
+    QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    if (scale_ != 1) {
+      const QSize size(static_cast<int>(std::lround(picture.width() * scale_)),
+                       static_cast<int>(std::lround(picture.height() * scale_)));
+      pixels = pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    const xcb_pixmap_t pixmap =
+        x_.createPixmap(window_, pixels.width(), pixels.height(),
+                        reinterpret_cast<const std::uint32_t*>(pixels.constBits()),
+                        static_cast<int>(pixels.bytesPerLine() / 4));
+    known = kept_.insert(kept_.end(), Kept{picture, pixmap});
+  }
+  if (known->pixmap == shown_) return;
+  shown_ = known->pixmap;
+  x_.setBackgroundPixmap(window_, shown_);
+}
+
+}  // namespace desktop
