@@ -32,7 +32,8 @@ int X11Window::toCourt(int xPixels) const {
 }
 
 xcb_window_t X11Window::window() const {
-  return static_cast<xcb_window_t>(widget_.winId());
+  if (window_ == XCB_WINDOW_NONE) window_ = static_cast<xcb_window_t>(widget_.winId());
+  return window_;
 }
 
 void X11Window::prepareFirstMap(bool skipTaskbar) {

@@ -108,6 +108,9 @@ class X11Window final : public WindowOps {
   void setMinimumClientHeight(int height) { minimumClientHeight_ = height; }
   // True if a ConfigureNotify of this size leaves the size as it was.
   bool isMoveOnly(int width, int height);
+  // The X window, created on first use. The widgets' native windows are
+  // never made anew (no flags or parents change once shown), so it is
+  // asked of Qt once.
   xcb_window_t window() const;
 
  private:
@@ -161,6 +164,7 @@ class X11Window final : public WindowOps {
   bool placed_ = false, sized_ = false;
   bool positionDirty_ = false, sizeDirty_ = false;
   QSize knownSize_;
+  mutable xcb_window_t window_ = XCB_WINDOW_NONE;
 };
 
 }  // namespace desktop

@@ -172,7 +172,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         "$(($(px "$pl") + ox)) $(px "$pt") $(px 125) $(px 121)"; do
         grep -qF "|$want" <<<"$seen|" && continue
         # metacity, marco, mutter and kwin hold every window wholly on the
-        # screen, icewm its client area inside the work area.
+        # screen, icewm its client area inside the work area, xfwm4 29
+        # pixels of it on the screen.
         [ -n "${WM_ONSCREEN:-}" ] && held_inside "$want" "$seen" && continue
         missing=$want
       done
@@ -480,7 +481,7 @@ for entry in $scenarios; do
   # window the keyboard focus all the same.
   min_client="" onscreen="" no_above="" focuses_no_input=""
   [ "$wm" = kwin ] && min_client=41
-  case $wm in metacity | marco | mutter | gnome-wayland | kwin | icewm) onscreen=1 ;; esac
+  case $wm in metacity | marco | mutter | gnome-wayland | kwin | icewm | xfwm4) onscreen=1 ;; esac
   [ "$wm" = twm ] && no_above=1
   [ "$wm" = i3 ] && focuses_no_input=1
   # A scaled desktop: 2x as GNOME and KDE ask for it on X11 (Xft.dpi 192),
