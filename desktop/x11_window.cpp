@@ -72,14 +72,18 @@ void X11Window::keepQuiet() {
 
 void X11Window::leaveExposuresToServer() {
   qtEventMask_ &= ~XCB_EVENT_MASK_EXPOSURE;
-  x_.setEventMask(window(),
-                  listening_ ? qtEventMask_ : qtEventMask_ & ~XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+  sendEventMask();
 }
 
 void X11Window::listenToStructure(bool on) {
   if (on == listening_) return;
   listening_ = on;
-  x_.setEventMask(window(), on ? qtEventMask_ : qtEventMask_ & ~XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+  sendEventMask();
+}
+
+void X11Window::sendEventMask() {
+  x_.setEventMask(window(),
+                  listening_ ? qtEventMask_ : qtEventMask_ & ~XCB_EVENT_MASK_STRUCTURE_NOTIFY);
 }
 
 void X11Window::quietenIfSettled() {

@@ -128,6 +128,8 @@ class X11Window final : public WindowOps {
   QSize clientSize() const;
   // Hears of the window's structure again (true) or no longer.
   void listenToStructure(bool on);
+  // Sets Qt's event mask, less what the window no longer hears of.
+  void sendEventMask();
   // Stops hearing of it where nothing waits for it any more.
   void quietenIfSettled();
   // From court pixels to X pixels, and back.
