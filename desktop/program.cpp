@@ -189,16 +189,16 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
     return false;
   }
   if (kind == XCB_EXPOSE) {
-    // The server draws the followers itself; the puck's first exposure
-    // starts its animation, and is the last one heard of.
+    // The server draws the followers itself, and the paddles never hear of
+    // exposures; the puck's first starts its animation, and is the last
+    // one it hears of.
     const auto* expose = static_cast<const xcb_expose_event_t*>(message);
     if (puckPictures_ && expose->window == puckWindow_->window()) {
       puckWidget_->exposed();
       puckWindow_->leaveExposuresToServer();
       return true;
     }
-    return expose->window == rightPaddleWindow_->window() ||
-           expose->window == leftPaddleWindow_->window();
+    return false;
   }
   if (kind != XCB_PROPERTY_NOTIFY) return false;
   const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
