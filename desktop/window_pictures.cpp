@@ -27,10 +27,10 @@ void WindowPictures::show(const QImage& picture) {
                        static_cast<int>(std::lround(picture.height() * scale_)));
       pixels = pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
+    // A 32-bit QImage's rows are 4 * width bytes apart: one block.
     const xcb_pixmap_t pixmap =
         x_.createPixmap(window_, pixels.width(), pixels.height(),
-                        reinterpret_cast<const std::uint32_t*>(pixels.constBits()),
-                        static_cast<int>(pixels.bytesPerLine() / 4));
+                        reinterpret_cast<const std::uint32_t*>(pixels.constBits()));
     known = kept_.insert(kept_.end(), Kept{picture, pixmap});
   }
   if (known->pixmap == shown_) return;

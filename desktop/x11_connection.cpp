@@ -76,7 +76,7 @@ bool X11Connection::takesRgb32(xcb_window_t window) {
 }
 
 xcb_pixmap_t X11Connection::createPixmap(xcb_window_t window, int width, int height,
-                                         const std::uint32_t* pixels, int stride) {
+                                         const std::uint32_t* pixels) {
   const xcb_pixmap_t pixmap = xcb_generate_id(x_);
   xcb_create_pixmap(x_, 24, pixmap, window, static_cast<std::uint16_t>(width),
                     static_cast<std::uint16_t>(height));
@@ -90,16 +90,13 @@ xcb_pixmap_t X11Connection::createPixmap(xcb_window_t window, int width, int hei
       static_cast<int>(std::max<std::uint64_t>(1, most / (std::uint64_t{4} * width)));
   for (int top = 0; top < height; top += rowsEach) {
     const int rows = std::min(rowsEach, height - top);
-    // Rows of a 32-bit ZPixmap carry no padding: each is width * 4 bytes.
-    std::vector<std::uint32_t> strip(static_cast<std::size_t>(width) * rows);
-    for (int r = 0; r < rows; ++r) {
-      std::copy_n(pixels + static_cast<std::ptrdiff_t>(top + r) * stride, width,
-                  strip.begin() + static_cast<std::ptrdiff_t>(r) * width);
-    }
-    xcb_put_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(width),
-                  static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0, 24,
-                  static_cast<std::uint32_t>(strip.size() * 4),
-                  reinterpret_cast<const std::uint8_t*>(strip.data()));
+    // Rows of a 32-bit ZPixmap carry no padding: each is width * 4 bytes,
+    // as the given rows are.
+    xcb_put_image(
+        x_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(width),
+        static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0, 24,
+        static_cast<std::uint32_t>(std::size_t{4} * width * rows),
+        reinterpret_cast<const std::uint8_t*>(pixels + static_cast<std::ptrdiff_t>(top) * width));
     ++requests_;
   }
   xcb_free_gc(x_, gc);

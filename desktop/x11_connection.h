@@ -41,11 +41,11 @@ class X11Connection {
   // 0x00RRGGBB values in this process's byte order, unchanged: a TrueColor
   // visual of depth 24 with 8-bit channels, 32 bits a pixel (a round trip).
   bool takesRgb32(xcb_window_t window);
-  // A new pixmap for `window` holding `width` x `height` such pixels, rows
-  // `stride` pixels apart; sent in as many requests as the server's request
-  // length asks. REQUIRES: takesRgb32(window).
-  xcb_pixmap_t createPixmap(xcb_window_t window, int width, int height, const std::uint32_t* pixels,
-                            int stride);
+  // A new pixmap for `window` holding `width` x `height` such pixels, row
+  // after row with nothing between; sent in as many requests as the
+  // server's request length asks. REQUIRES: takesRgb32(window).
+  xcb_pixmap_t createPixmap(xcb_window_t window, int width, int height,
+                            const std::uint32_t* pixels);
   void freePixmap(xcb_pixmap_t pixmap);
   // The window's background becomes `pixmap`, and the window is drawn with
   // it at once.
