@@ -96,14 +96,6 @@ void X11Window::quietenIfSettled() {
 
 void X11Window::mapChanged(bool mapped) {
   mapSeen_ = mapped;
-  if (mapped && placed_ && !restored_) {
-    // A place asked before the window manager mapped the window may have
-    // given way to its own placement at the map: a follower that stands
-    // still would stay there. Asked again, once.
-    positionDirty_ = true;
-    commit();
-    x_.flush();
-  }
   quietenIfSettled();
 }
 

@@ -77,7 +77,7 @@ class X11Window final : public WindowOps {
   void configured(QSize size);
   // A MapNotify or UnmapNotify came in, which Qt hears too: Qt paints a
   // window only while it believes it mapped, so the window stays loud
-  // until Qt has seen it mapped. A placed follower is placed again.
+  // until Qt has seen it mapped.
   void mapChanged(bool mapped);
   // The main window is shown maximized and keeps a resizable frame until
   // restored.
