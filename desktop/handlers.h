@@ -1,8 +1,9 @@
 // The program's handlers, written against the Platform layer: start-up of the
 // rally (FormCreate), the game tick that moves the follower windows
 // (TimerSpelTimer), the turn into the control bar (Timer1Timer) and the
-// "About" (Button2Click) and "Close" (Button1Click) buttons. Single-threaded:
-// every handler runs on the user-interface thread and runs to its end.
+// "About" (Button2Click) and "Close" (Button1Click) buttons. One at a time:
+// every handler runs to its end before another begins (the Qt program runs
+// the game tick on a thread of its own, and each handler with its lock held).
 #pragma once
 
 #include <QSize>

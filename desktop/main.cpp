@@ -55,9 +55,13 @@ bool watchTerminationSignals() {
 }
 
 // Qt's own words when the X server goes away, in ours; the rest as Qt says it.
+// Qt then calls exit(), which skips the program's destructor but closes the
+// files and ends Qt's globals: the game timer's thread is stopped first.
 QtMessageHandler qtDefaultHandler = nullptr;
+desktop::QtProgram* runningProgram = nullptr;
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (message.startsWith("The X11 connection broke")) {
+    if (runningProgram != nullptr) runningProgram->stopTicking();
     std::fprintf(stderr, "zopzap: the connection to the X server is lost; ending\n");
     return;
   }
@@ -130,8 +134,11 @@ int run(int argc, char** argv) {
     }
     program.closeAsIfClosePressed();
   });
+  runningProgram = &program;
   program.start();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  runningProgram = nullptr;
+  return status;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -33,34 +34,30 @@ QtProgram::QtProgram(const gif::GifAnimation& dancer, QSize greenPicture, QSize 
   mainWidget_ = std::make_unique<MainWindow>();
   rightPaddleWidget_ = makePaddleWindow(Qt::red);
   leftPaddleWidget_ = makePaddleWindow(Qt::white);
-  puckWidget_ =
-      std::make_unique<PuckWindow>(dancer, clock_, [this](std::size_t i) { trace_.frame(i); });
-  mainWindow_ =
-      std::make_unique<X11Window>("mainWindow", *mainWidget_, x11_, origin, scale_, trace_);
+  puckWidget_ = std::make_unique<PuckWindow>(dancer, clock_, lock_,
+                                             [this](std::size_t i) { trace_.frame(i); });
+  const X11Window::Context context{x11_, origin, scale_, trace_, lock_};
+  mainWindow_ = std::make_unique<X11Window>("mainWindow", *mainWidget_, context);
   // Whatever the frame, the buttons stay whole.
   mainWindow_->setMinimumClientHeight(show::kBarMinimumClientHeight);
-  rightPaddleWindow_ = std::make_unique<X11Window>("rightPaddleWindow", *rightPaddleWidget_, x11_,
-                                                   origin, scale_, trace_);
-  leftPaddleWindow_ = std::make_unique<X11Window>("leftPaddleWindow", *leftPaddleWidget_, x11_,
-                                                  origin, scale_, trace_);
-  puckWindow_ =
-      std::make_unique<X11Window>("puckWindow", *puckWidget_, x11_, origin, scale_, trace_);
+  rightPaddleWindow_ =
+      std::make_unique<X11Window>("rightPaddleWindow", *rightPaddleWidget_, context);
+  leftPaddleWindow_ = std::make_unique<X11Window>("leftPaddleWindow", *leftPaddleWidget_, context);
+  puckWindow_ = std::make_unique<X11Window>("puckWindow", *puckWidget_, context);
 
   handlers_ = std::make_unique<MainFormHandlers>(*this, greenPicture, redPicture);
-  QObject::connect(&mainWidget_->aboutButton(), &QPushButton::clicked,
-                   [this] { handlers_->Button2Click(); });
-  QObject::connect(&mainWidget_->closeButton(), &QPushButton::clicked,
-                   [this] { handlers_->Button1Click(); });
-  gameTimer_.setTimerType(Qt::PreciseTimer);
-  gameTimer_.setInterval(show::kGameTimerMs);
-  QObject::connect(&gameTimer_, &QTimer::timeout, [this] {
-    x11_.takeRequestCount();  // what went out between ticks is not this tick's
-    handlers_->TimerSpelTimer();
-    trace_.tick(handlers_->rally(), x11_.takeRequestCount());
+  QObject::connect(&mainWidget_->aboutButton(), &QPushButton::clicked, [this] {
+    const std::lock_guard held(lock_);
+    handlers_->Button2Click();
+  });
+  QObject::connect(&mainWidget_->closeButton(), &QPushButton::clicked, [this] {
+    const std::lock_guard held(lock_);
+    handlers_->Button1Click();
   });
   barTimer_.setTimerType(Qt::PreciseTimer);
   barTimer_.setInterval(show::kBarTimerMs);
   QObject::connect(&barTimer_, &QTimer::timeout, [this] {
+    const std::lock_guard held(lock_);
     handlers_->Timer1Timer();
     mainWidget_->aboutButton().setFocus();
     trace_.line("bar");
@@ -69,6 +66,7 @@ QtProgram::QtProgram(const gif::GifAnimation& dancer, QSize greenPicture, QSize 
 }
 
 QtProgram::~QtProgram() {
+  gameTimer_.stop();
   qApp->removeNativeEventFilter(this);
 }
 
@@ -78,9 +76,15 @@ void QtProgram::commitBounds() {
 }
 
 void QtProgram::start() {
+  const std::lock_guard held(lock_);
   // The timers are armed as the main window's description is read, before
-  // its creation handler runs.
-  gameTimer_.start();
+  // its creation handler runs. The first tick waits for the lock: until the
+  // windows have been shown.
+  gameTimer_.start(std::chrono::milliseconds(show::kGameTimerMs), [this] {
+    x11_.takeRequestCount();  // what went out between ticks is not this tick's
+    handlers_->TimerSpelTimer();
+    trace_.tick(handlers_->rally(), x11_.takeRequestCount());
+  });
   barTimer_.start();
   handlers_->FormCreate();
   mainWindow_->showMaximized();
@@ -98,7 +102,15 @@ void QtProgram::start() {
   leftPaddleWindow_->leaveExposuresToServer();
   if (x11_.takesRgb32(puckWindow_->window())) {
     puckPictures_ = std::make_unique<WindowPictures>(x11_, puckWindow_->window(), scale_);
-    puckWidget_->drawOnServer([this](const QImage& picture) { puckPictures_->show(picture); });
+    // The frames are drawn on the game timer's thread too: a frame costs two
+    // small requests there, and the user-interface thread stays asleep.
+    puckWidget_->drawOnServer(
+        [this](const QImage& picture) { puckPictures_->show(picture); },
+        [this](gif::Millis due) {
+          const auto wait = std::chrono::milliseconds(std::max<qint64>(0, due - clock_.elapsed()));
+          gameTimer_.runAt(std::chrono::steady_clock::now() + wait,
+                           [this] { puckWidget_->nextFrame(); });
+        });
   }
   rightPaddleWindow_->show(show::kRightPaddleWindow, true);
   leftPaddleWindow_->show(show::kLeftPaddleWindow, true);
@@ -113,6 +125,7 @@ void QtProgram::start() {
 }
 
 void QtProgram::closeAsIfClosePressed() {
+  const std::lock_guard held(lock_);
   trace_.line("signal");
   handlers_->Button1Click();
 }
@@ -143,12 +156,21 @@ void QtProgram::showMessage(const std::string& text) {
   box.setWindowModality(Qt::ApplicationModal);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   trace_.line("about-open");
-  box.exec();
+  {
+    // Its loop takes the lock for what it handles, and the ticks go on.
+    struct Unlocked {
+      std::mutex& lock;
+      explicit Unlocked(std::mutex& l) : lock(l) { lock.unlock(); }
+      ~Unlocked() { lock.lock(); }
+    } unlocked(lock_);
+    box.exec();
+  }
   trace_.line("about-closed");
 }
 
 bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
   if (type != "xcb_generic_event_t") return false;
+  const std::lock_guard held(lock_);
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
   const int kind = event->response_type & 0x7f;
   if (kind == XCB_REPARENT_NOTIFY) {
@@ -158,7 +180,10 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
     const auto* notify = static_cast<const xcb_reparent_notify_event_t*>(message);
     for (X11Window* window : windows()) {
       if (window->window() == notify->window) {
-        QTimer::singleShot(0, qApp, [window] { window->frameChanged(true); });
+        QTimer::singleShot(0, qApp, [this, window] {
+          const std::lock_guard later(lock_);
+          window->frameChanged(true);
+        });
       }
     }
     return false;
@@ -207,9 +232,15 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
     if (window->window() != notify->window) continue;
     // After Qt has seen the event too, so that its window state is fresh.
     if (notify->atom == frameExtentsAtom_) {
-      QTimer::singleShot(0, qApp, [window] { window->frameChanged(false); });
+      QTimer::singleShot(0, qApp, [this, window] {
+        const std::lock_guard later(lock_);
+        window->frameChanged(false);
+      });
     } else {
-      QTimer::singleShot(0, qApp, [window] { window->stateChanged(); });
+      QTimer::singleShot(0, qApp, [this, window] {
+        const std::lock_guard later(lock_);
+        window->stateChanged();
+      });
     }
   }
   return false;

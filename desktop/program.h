@@ -1,7 +1,9 @@
 // The Qt (X11/xcb) program: the Platform the handlers run against. It owns
 // the four windows and their X11 bounds, the game and bar timers, the trace,
 // and the filter that keeps the X server's notices about pure moves from
-// costing Qt work. User-interface thread only.
+// costing Qt work. The game tick runs on the game timer's thread, all else
+// on the user-interface thread; every handler runs with the program's lock
+// held, one at a time. Public calls: user-interface thread, lock not held.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -9,10 +11,12 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <mutex>
 
 #include "desktop/handlers.h"
 #include "desktop/platform.h"
 #include "desktop/puck_window.h"
+#include "desktop/ticker.h"
 #include "desktop/trace.h"
 #include "desktop/window_pictures.h"
 #include "desktop/windows.h"
@@ -33,6 +37,9 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
   void start();
   // Ends the show as "Close" does: the followers hidden, then the main window.
   void closeAsIfClosePressed();
+  // No tick or frame runs once this returns: for an exit() that skips the
+  // destructor.
+  void stopTicking() { gameTimer_.stop(); }
 
   DesktopCapture captureDesktop() override;
   std::uint64_t timeOfDaySeed() override;
@@ -42,6 +49,8 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
   WindowOps& puckWindow() override { return *puckWindow_; }
   void commitBounds() override;
   void stopBarTimer() override { barTimer_.stop(); }
+  // Gives the lock up while the box is open, so that the ticks go on.
+  // REQUIRES: the lock is held.
   void showMessage(const std::string& text) override;
 
  private:
@@ -52,6 +61,8 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
             puckWindow_.get()};
   }
 
+  // Guards everything below against the game timer's thread.
+  std::mutex lock_;
   QElapsedTimer clock_;
   Trace trace_;
   double scale_ = 1;  // X pixels per court pixel on the primary screen
@@ -62,7 +73,8 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
   std::unique_ptr<X11Window> mainWindow_, rightPaddleWindow_, leftPaddleWindow_, puckWindow_;
   std::unique_ptr<WindowPictures> puckPictures_;  // where the server can hold them
   std::unique_ptr<MainFormHandlers> handlers_;
-  QTimer gameTimer_, barTimer_;
+  Ticker gameTimer_{lock_};
+  QTimer barTimer_;
   xcb_atom_t frameExtentsAtom_ = XCB_ATOM_NONE, stateAtom_ = XCB_ATOM_NONE;
 };
 

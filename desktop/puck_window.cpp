@@ -9,8 +9,8 @@
 namespace desktop {
 
 PuckWindow::PuckWindow(const gif::GifAnimation& dancer, const QElapsedTimer& clock,
-                       std::function<void(std::size_t)> onFrame)
-    : clock_(clock), onFrame_(std::move(onFrame)), animation_(dancer) {
+                       std::mutex& lock, std::function<void(std::size_t)> onFrame)
+    : clock_(clock), lock_(lock), onFrame_(std::move(onFrame)), animation_(dancer) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -21,14 +21,22 @@ PuckWindow::PuckWindow(const gif::GifAnimation& dancer, const QElapsedTimer& clo
   frameTimer_.setSingleShot(true);
   frameTimer_.setTimerType(Qt::PreciseTimer);
   connect(&frameTimer_, &QTimer::timeout, this, [this] {
+    const std::lock_guard held(lock_);
     frameBegan(animation_.advance(clock_.elapsed()));
     scheduleNext();
   });
 }
 
-void PuckWindow::drawOnServer(std::function<void(const QImage&)> show) {
+void PuckWindow::drawOnServer(std::function<void(const QImage&)> show,
+                              std::function<void(gif::Millis)> callAt) {
   show_ = std::move(show);
+  callAt_ = std::move(callAt);
   show_(picture());
+}
+
+void PuckWindow::nextFrame() {
+  frameBegan(animation_.advance(clock_.elapsed()));
+  scheduleNext();
 }
 
 void PuckWindow::exposed() {
@@ -51,23 +59,38 @@ void PuckWindow::frameBegan(std::size_t index) {
   }
 }
 
-QImage PuckWindow::picture() const {
+QImage PuckWindow::picture() {
+  const std::optional<std::size_t> name = animation_.composition();
+  if (name) {
+    for (const auto& [kept, picture] : pictures_) {
+      if (kept == *name) return picture;
+    }
+  }
   // The panel reaches past every size the window takes.
   const QSize size = show::kPuckPanel.size().expandedTo(
       QSize(show::kPuckWindow.clientWidth, show::kPuckWindow.clientHeight));
   QImage court(size, QImage::Format_RGB32);
   QPainter p(&court);
   show::paintPuckWindow(p, size, animation_.box());
+  p.end();
+  if (name) {
+    if (pictures_.size() == kMostKept) pictures_.erase(pictures_.begin());
+    pictures_.emplace_back(*name, court);
+  }
   return court;
 }
 
 void PuckWindow::scheduleNext() {
-  if (const auto due = animation_.nextDue()) {
+  const auto due = animation_.nextDue();
+  if (due && callAt_) {
+    callAt_(*due);
+  } else if (due) {
     frameTimer_.start(static_cast<int>(std::max<qint64>(0, *due - clock_.elapsed())));
   }
 }
 
 void PuckWindow::paintEvent(QPaintEvent* event) {
+  const std::lock_guard held(lock_);
   if (!started_) begin();
   QPainter p(this);
   if (show::kPuckPictureBox.contains(event->rect())) {  // a new frame: the box alone

@@ -1,15 +1,20 @@
 // The puck window: borderless, stay on top, never focused, showing the
-// panel and the dancer in its picture box, animating on the frame schedule
-// with one single-shot precise timer. Where the X server can hold its
-// pictures, each frame's whole picture is handed over for the server to
-// show (drawOnServer); else it paints, only the box when a frame changes.
-// User-interface thread only.
+// panel and the dancer in its picture box, animating on the frame schedule.
+// Where the X server can hold its pictures, each frame's whole picture is
+// handed over for the server to show (drawOnServer), and the frames' times
+// are kept by whoever draws; else it paints, only the box when a frame
+// changes, with one single-shot precise timer of its own. Every call holds
+// the program's lock, which its own timer and paint take; its QWidget side
+// is the user-interface thread's.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "gif/decode.h"
 #include "show/puck_animation.h"
@@ -19,14 +24,21 @@ namespace desktop {
 class PuckWindow final : public QWidget {
  public:
   // `onFrame(index)` is told of each frame as its turn begins (for the trace).
-  // REQUIRES: `dancer` has at least one frame; it and `clock` outlive the window.
-  PuckWindow(const gif::GifAnimation& dancer, const QElapsedTimer& clock,
+  // REQUIRES: `dancer` has at least one frame; it, `clock` and `lock` (the
+  // program's) outlive the window.
+  PuckWindow(const gif::GifAnimation& dancer, const QElapsedTimer& clock, std::mutex& lock,
              std::function<void(std::size_t)> onFrame);
 
   // From now on the window is drawn by `show(picture)`, at once and at
   // every frame: the picture is the window's content in court pixels, as
-  // large as the window can become; nothing is painted.
-  void drawOnServer(std::function<void(const QImage&)> show);
+  // large as the window can become; nothing is painted. `callAt(due)` is to
+  // have nextFrame() called at `due` on the clock, from any thread, in
+  // place of a call not yet made.
+  void drawOnServer(std::function<void(const QImage&)> show,
+                    std::function<void(gif::Millis)> callAt);
+  // The next frame's turn has come. REQUIRES: drawOnServer(); asked for by
+  // its `callAt`.
+  void nextFrame();
   // The window was first exposed (what a first paint is where the server
   // draws it): the animation starts.
   void exposed();
@@ -38,12 +50,18 @@ class PuckWindow final : public QWidget {
   void begin();
   void frameBegan(std::size_t index);
   void scheduleNext();
-  QImage picture() const;
+  // The window's content in court pixels, as large as the window can
+  // become; kept for the animation's named pictures.
+  QImage picture();
 
   const QElapsedTimer& clock_;
+  std::mutex& lock_;
   std::function<void(std::size_t)> onFrame_;
   std::function<void(const QImage&)> show_;
+  std::function<void(gif::Millis)> callAt_;
   show::PuckAnimation animation_;
+  static constexpr std::size_t kMostKept = 16;            // more than the dancer needs
+  std::vector<std::pair<std::size_t, QImage>> pictures_;  // by the animation's name
   QTimer frameTimer_;
   bool started_ = false;
 };

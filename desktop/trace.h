@@ -1,6 +1,6 @@
 // The diagnostic trace: one line per tick and per animation frame, and a line
 // for each event of the show's life, to the file that ZOPZAP_TRACE names;
-// off when it is unset. User-interface thread only.
+// off when it is unset. One caller at a time (the program's lock).
 #pragma once
 
 #include <QElapsedTimer>

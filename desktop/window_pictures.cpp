@@ -14,8 +14,14 @@ WindowPictures::~WindowPictures() {
 }
 
 void WindowPictures::show(const QImage& picture) {
-  auto known = std::find_if(kept_.begin(), kept_.end(),
-                            [&picture](const Kept& k) { return k.picture == picture; });
+  // The same picture again, most often; else one equal to a kept one.
+  auto known = std::find_if(kept_.begin(), kept_.end(), [&picture](const Kept& k) {
+    return k.picture.cacheKey() == picture.cacheKey();
+  });
+  if (known == kept_.end()) {
+    known = std::find_if(kept_.begin(), kept_.end(),
+                         [&picture](const Kept& k) { return k.picture == picture; });
+  }
   if (known == kept_.end()) {
     if (kept_.size() == kMostKept) {
       x_.freePixmap(kept_.front().pixmap);

@@ -1,7 +1,8 @@
 // Pictures a window shows as its background, held by the X server: the
 // server draws the window itself after every exposure and move, and a change
 // of picture costs two small requests. Each distinct picture crosses to the
-// server once (the puck's dancer has five). User-interface thread only.
+// server once (the puck's dancer has five). One caller at a time (the
+// program's lock).
 #pragma once
 
 #include <QImage>

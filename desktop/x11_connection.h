@@ -1,6 +1,7 @@
 // The requests the program sends to the X server itself, past Qt, on Qt's own
 // connection: window properties, configuration and background. It counts
-// them, for the trace's requests per tick. User-interface thread only.
+// them, for the trace's requests per tick. One caller at a time (the
+// program's lock), on any thread: xcb itself is thread-safe.
 #pragma once
 
 #include <xcb/xcb.h>

@@ -14,14 +14,14 @@ bool CloseGuard::eventFilter(QObject*, QEvent* event) {
   return true;
 }
 
-X11Window::X11Window(const char* traceName, QWidget& widget, X11Connection& x, QPoint origin,
-                     double scale, Trace& trace)
+X11Window::X11Window(const char* traceName, QWidget& widget, const Context& context)
     : traceName_(traceName),
       widget_(widget),
-      x_(x),
-      origin_(origin),
-      scale_(scale),
-      trace_(trace) {}
+      x_(context.x),
+      origin_(context.origin),
+      scale_(context.scale),
+      trace_(context.trace),
+      lock_(context.lock) {}
 
 int X11Window::toX(int courtPixels) const {
   return static_cast<int>(std::lround(courtPixels * scale_));
@@ -170,7 +170,12 @@ void X11Window::commit() {
       // looks at its frame itself, twice, once the window manager has had a
       // while, and long before a user could have moved it.
       placeChecked_ = true;
-      for (const int ms : {150, 1000}) QTimer::singleShot(ms, &widget_, [this] { checkPlace(); });
+      for (const int ms : {150, 1000}) {
+        QTimer::singleShot(ms, &widget_, [this] {
+          const std::lock_guard held(lock_);
+          checkPlace();
+        });
+      }
     }
   }
   if (sizeDirty_) {

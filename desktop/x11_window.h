@@ -2,7 +2,9 @@
 // outer bounds kept here, sent to the X server at commit() as one
 // ConfigureWindow, with the fixed-size hints that keep the window manager
 // from resizing it. Also the window's first map (sticky, off the task bar)
-// and its server-side background. User-interface thread only.
+// and its server-side background. Every call holds the program's lock; the
+// timers the window sets itself take it. commit() may come from the game
+// timer's thread, everything else from the user-interface thread.
 #pragma once
 
 #include <QColor>
@@ -11,6 +13,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -33,14 +36,21 @@ class CloseGuard final : public QObject {
 
 class X11Window final : public WindowOps {
  public:
-  // `origin` is the primary screen's top-left in X pixels: court coordinates
-  // are its own. `scale` is the screen's X pixels per court pixel: every
-  // bound goes to the X server multiplied by it, rounded to the nearest
-  // pixel (halves away from zero). `traceName` names the window in the
-  // trace's close lines. REQUIRES: all four references outlive this;
-  // scale > 0.
-  X11Window(const char* traceName, QWidget& widget, X11Connection& x, QPoint origin, double scale,
-            Trace& trace);
+  // What the four windows share. `origin` is the primary screen's top-left
+  // in X pixels: court coordinates are its own. `scale` is the screen's X
+  // pixels per court pixel: every bound goes to the X server multiplied by
+  // it, rounded to the nearest pixel (halves away from zero). `lock` is the
+  // program's lock.
+  struct Context {
+    X11Connection& x;
+    QPoint origin;
+    double scale;
+    Trace& trace;
+    std::mutex& lock;
+  };
+  // `traceName` names the window in the trace's close lines. REQUIRES: the
+  // widget and the context's references outlive this; scale > 0.
+  X11Window(const char* traceName, QWidget& widget, const Context& context);
 
   Outer outer() const override { return wanted_; }
   void setOuter(const Outer& bounds, Bound changed) override;
@@ -50,7 +60,8 @@ class X11Window final : public WindowOps {
   // Sends what setOuter changed since the last commit as one ConfigureWindow:
   // the handlers set Left and Top one after the other, and nothing runs in
   // between that could see the window half moved. REQUIRES: a flush of the
-  // connection after it.
+  // connection after it; on the game timer's thread, a window not restored
+  // (a restored one sets timers).
   void commit();
 
   // Shows the window at its description place and client size, sticky and,
@@ -147,6 +158,7 @@ class X11Window final : public WindowOps {
   QPoint origin_;
   double scale_;
   Trace& trace_;
+  std::mutex& lock_;
   Outer wanted_;
   bool fixedSize_ = true;
   bool restored_ = false, wasMaximized_ = false;

@@ -1,29 +1,85 @@
 #include "show/puck_animation.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "show/descriptions.h"
 
 namespace show {
 
 PuckAnimation::PuckAnimation(const gif::GifAnimation& dancer)
-    : composer_(dancer), schedule_(dancer), box_(kPuckPictureBox.size(), QImage::Format_RGB32) {
+    : dancer_(dancer),
+      composer_(std::in_place, dancer),
+      schedule_(dancer),
+      box_(kPuckPictureBox.size(), QImage::Format_RGB32) {
   box_.fill(kPanelColour);
+  for (const gif::GifFrame& frame : dancer.frames) {
+    const gif::GifRect& r = frame.rect;
+    const bool whole =
+        r.left == 0 && r.top == 0 && r.width == dancer.width && r.height == dancer.height;
+    const bool opaque =
+        !frame.transparentIndex || std::find(frame.indices.begin(), frame.indices.end(),
+                                             *frame.transparentIndex) == frame.indices.end();
+    coversCanvas_.push_back(whole && opaque && frame.disposal != gif::Disposal::Previous);
+  }
 }
 
 std::size_t PuckAnimation::start(gif::Millis now) {
+  path_ = painted_ = {kBlank};
   const std::size_t index = schedule_.start(now);
-  drawIntoBox(index);
+  began(index);
   return index;
 }
 
 std::size_t PuckAnimation::advance(gif::Millis now) {
   const std::size_t index = schedule_.advance(now);
-  drawIntoBox(index);
+  began(index);
   return index;
 }
 
-void PuckAnimation::drawIntoBox(std::size_t index) {
-  composer_.paint(index);
-  const gif::Canvas scaled = gif::scaleNearest(composer_.canvas(), box_.width(), box_.height());
+void PuckAnimation::began(std::size_t index) {
+  boxStale_ = true;
+  composition_.reset();
+  if (coversCanvas_[index]) {
+    path_.clear();
+    tracking_ = true;
+  }
+  if (tracking_ && path_.size() == kLongestPath) {
+    catchUp();
+    tracking_ = false;
+    painted_.clear();
+  }
+  if (!tracking_) {
+    composer_->paint(index);
+    return;
+  }
+  path_.push_back(index);
+  if (const auto known = compositions_.find(path_); known != compositions_.end()) {
+    composition_ = known->second;
+  } else if (compositions_.size() < kMostNamed) {
+    composition_ = compositions_.emplace(path_, compositions_.size()).first->second;
+  }
+}
+
+void PuckAnimation::catchUp() {
+  const bool partWay = !painted_.empty() && painted_.size() <= path_.size() &&
+                       std::equal(painted_.begin(), painted_.end(), path_.begin());
+  if (!partWay) {
+    // From the blank canvas, or from a frame that covers whatever is there.
+    if (path_.front() == kBlank) composer_.emplace(dancer_);
+    painted_.clear();
+  }
+  for (std::size_t k = painted_.size(); k < path_.size(); ++k) {
+    if (path_[k] != kBlank) composer_->paint(path_[k]);
+  }
+  painted_ = path_;
+}
+
+const QImage& PuckAnimation::box() {
+  if (!boxStale_) return box_;
+  boxStale_ = false;
+  if (tracking_) catchUp();
+  const gif::Canvas scaled = gif::scaleNearest(composer_->canvas(), box_.width(), box_.height());
   // A GIF pixel is opaque or transparent; transparent ones (none in the
   // dancer) show the panel.
   const QRgb panel = kPanelColour.rgb();
@@ -34,6 +90,7 @@ void PuckAnimation::drawIntoBox(std::size_t index) {
       row[x] = (c >> 24) != 0 ? c : panel;
     }
   }
+  return box_;
 }
 
 void paintPuckWindow(QPainter& p, QSize window, const QImage& box) {

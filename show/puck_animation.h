@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QPainter>
 #include <cstddef>
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "gif/compose.h"
 #include "gif/decode.h"
@@ -32,14 +34,40 @@ class PuckAnimation {
 
   // The picture box's content: the composition scaled by whole rows and
   // columns into the box's 121 x 129; the GIF's transparent pixels show the
-  // panel. Before start(), the panel's colour.
-  const QImage& box() const { return box_; }
+  // panel. Before start(), the panel's colour. Composed when first asked
+  // for after a frame began.
+  const QImage& box();
+  // Names the picture the box shows now: equal numbers, equal pictures, so
+  // that a picture once drawn can be kept and shown again without box()
+  // (the dancer has five). Nullopt where it is not known to repeat.
+  std::optional<std::size_t> composition() const { return composition_; }
 
  private:
-  void drawIntoBox(std::size_t index);
+  // Stands for the blank canvas at the front of a path.
+  static constexpr std::size_t kBlank = static_cast<std::size_t>(-1);
+  // Past this many frames without one that covers the canvas, pictures
+  // are no longer named (they need not ever repeat) and each frame is
+  // composed as it begins; past this many names, new pictures get none.
+  static constexpr std::size_t kLongestPath = 64, kMostNamed = 256;
 
-  gif::Composer composer_;
+  void began(std::size_t index);
+  // Makes the composer's canvas show the frames of `path_`, in order.
+  void catchUp();
+
+  const gif::GifAnimation& dancer_;
+  std::optional<gif::Composer> composer_;
   gif::FrameSchedule schedule_;
+  // A frame that covers the whole canvas with its own pixels, and is not
+  // to be undone after, leaves the canvas as it would be after any history.
+  std::vector<bool> coversCanvas_;
+  // While `tracking_`: the frames begun since the last that covered the
+  // canvas, or since the blank canvas, and those of them the composer has
+  // painted (empty: not known).
+  bool tracking_ = true;
+  std::vector<std::size_t> path_, painted_;
+  std::map<std::vector<std::size_t>, std::size_t> compositions_;
+  std::optional<std::size_t> composition_;
+  bool boxStale_ = false;
   QImage box_;
 };
 
