@@ -18,7 +18,7 @@ MainWindow::MainWindow() {
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);
-  setAutoFillBackground(true);
+  setAttribute(Qt::WA_NoSystemBackground);
   QFont windowFont("MS Sans Serif");
   windowFont.setPixelSize(11);
   setFont(windowFont);
