@@ -105,7 +105,9 @@ void QtProgram::start() {
     // The frames are drawn on the game timer's thread too: a frame costs two
     // small requests there, and the user-interface thread stays asleep.
     puckWidget_->drawOnServer(
-        [this](const QImage& picture) { puckPictures_->show(picture); },
+        [this](std::optional<std::size_t> name, const std::function<QImage()>& draw) {
+          puckPictures_->show(name, draw);
+        },
         [this](gif::Millis due) {
           const auto wait = std::chrono::milliseconds(std::max<qint64>(0, due - clock_.elapsed()));
           gameTimer_.runAt(std::chrono::steady_clock::now() + wait,

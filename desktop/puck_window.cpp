@@ -27,11 +27,10 @@ PuckWindow::PuckWindow(const gif::GifAnimation& dancer, const QElapsedTimer& clo
   });
 }
 
-void PuckWindow::drawOnServer(std::function<void(const QImage&)> show,
-                              std::function<void(gif::Millis)> callAt) {
+void PuckWindow::drawOnServer(ShowFunction show, std::function<void(gif::Millis)> callAt) {
   show_ = std::move(show);
   callAt_ = std::move(callAt);
-  show_(picture());
+  show_(animation_.composition(), [this] { return picture(); });
 }
 
 void PuckWindow::nextFrame() {
@@ -53,19 +52,13 @@ void PuckWindow::begin() {
 void PuckWindow::frameBegan(std::size_t index) {
   if (onFrame_) onFrame_(index);
   if (show_) {
-    show_(picture());
+    show_(animation_.composition(), [this] { return picture(); });
   } else {
     update(show::kPuckPictureBox);
   }
 }
 
 QImage PuckWindow::picture() {
-  const std::optional<std::size_t> name = animation_.composition();
-  if (name) {
-    for (const auto& [kept, picture] : pictures_) {
-      if (kept == *name) return picture;
-    }
-  }
   // The panel reaches past every size the window takes.
   const QSize size = show::kPuckPanel.size().expandedTo(
       QSize(show::kPuckWindow.clientWidth, show::kPuckWindow.clientHeight));
@@ -73,10 +66,6 @@ QImage PuckWindow::picture() {
   QPainter p(&court);
   show::paintPuckWindow(p, size, animation_.box());
   p.end();
-  if (name) {
-    if (pictures_.size() == kMostKept) pictures_.erase(pictures_.begin());
-    pictures_.emplace_back(*name, court);
-  }
   return court;
 }
 

@@ -13,8 +13,7 @@
 #include <QWidget>
 #include <functional>
 #include <mutex>
-#include <utility>
-#include <vector>
+#include <optional>
 
 #include "gif/decode.h"
 #include "show/puck_animation.h"
@@ -29,13 +28,15 @@ class PuckWindow final : public QWidget {
   PuckWindow(const gif::GifAnimation& dancer, const QElapsedTimer& clock, std::mutex& lock,
              std::function<void(std::size_t)> onFrame);
 
-  // From now on the window is drawn by `show(picture)`, at once and at
-  // every frame: the picture is the window's content in court pixels, as
-  // large as the window can become; nothing is painted. `callAt(due)` is to
+  // From now on the window is drawn by `show(name, draw)`, at once and at
+  // every frame: `draw()` gives the window's content in court pixels, as
+  // large as the window can become; `name` is the animation's for it
+  // (show::PuckAnimation::composition). Nothing is painted. `callAt(due)` is to
   // have nextFrame() called at `due` on the clock, from any thread, in
   // place of a call not yet made.
-  void drawOnServer(std::function<void(const QImage&)> show,
-                    std::function<void(gif::Millis)> callAt);
+  using ShowFunction =
+      std::function<void(std::optional<std::size_t>, const std::function<QImage()>&)>;
+  void drawOnServer(ShowFunction show, std::function<void(gif::Millis)> callAt);
   // The next frame's turn has come. REQUIRES: drawOnServer(); asked for by
   // its `callAt`.
   void nextFrame();
@@ -50,18 +51,15 @@ class PuckWindow final : public QWidget {
   void begin();
   void frameBegan(std::size_t index);
   void scheduleNext();
-  // The window's content in court pixels, as large as the window can
-  // become; kept for the animation's named pictures.
+  // The window's content in court pixels, as large as the window can become.
   QImage picture();
 
   const QElapsedTimer& clock_;
   std::mutex& lock_;
   std::function<void(std::size_t)> onFrame_;
-  std::function<void(const QImage&)> show_;
+  ShowFunction show_;
   std::function<void(gif::Millis)> callAt_;
   show::PuckAnimation animation_;
-  static constexpr std::size_t kMostKept = 16;            // more than the dancer needs
-  std::vector<std::pair<std::size_t, QImage>> pictures_;  // by the animation's name
   QTimer frameTimer_;
   bool started_ = false;
 };

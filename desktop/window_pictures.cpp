@@ -13,16 +13,15 @@ WindowPictures::~WindowPictures() {
   for (const Kept& k : kept_) x_.freePixmap(k.pixmap);
 }
 
-void WindowPictures::show(const QImage& picture) {
-  // The same picture again, most often; else one equal to a kept one.
-  auto known = std::find_if(kept_.begin(), kept_.end(), [&picture](const Kept& k) {
-    return k.picture.cacheKey() == picture.cacheKey();
-  });
+void WindowPictures::show(std::optional<std::size_t> name, const std::function<QImage()>& draw) {
+  auto known = std::find_if(kept_.begin(), kept_.end(),
+                            [name](const Kept& k) { return name && k.name == name; });
   if (known == kept_.end()) {
-    known = std::find_if(kept_.begin(), kept_.end(),
-                         [&picture](const Kept& k) { return k.picture == picture; });
-  }
-  if (known == kept_.end()) {
+    const QImage picture = draw();
+    if (!kept_.empty() && !kept_.back().name) {
+      x_.freePixmap(kept_.back().pixmap);  // the window holds it while it shows it
+      kept_.pop_back();
+    }
     if (kept_.size() == kMostKept) {
       x_.freePixmap(kept_.front().pixmap);
       kept_.erase(kept_.begin());
@@ -37,7 +36,7 @@ void WindowPictures::show(const QImage& picture) {
     const xcb_pixmap_t pixmap =
         x_.createPixmap(window_, pixels.width(), pixels.height(),
                         reinterpret_cast<const std::uint32_t*>(pixels.constBits()));
-    known = kept_.insert(kept_.end(), Kept{picture, pixmap});
+    known = kept_.insert(kept_.end(), Kept{name, pixmap});
   }
   if (known->pixmap == shown_) return;
   shown_ = known->pixmap;
