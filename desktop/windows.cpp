@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 
 #include "show/descriptions.h"
 
@@ -18,7 +20,7 @@ MainWindow::MainWindow() {
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);
-  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_OpaquePaintEvent);  // its own paintEvent
   QFont windowFont("MS Sans Serif");
   windowFont.setPixelSize(11);
   setFont(windowFont);
@@ -36,6 +38,13 @@ MainWindow::MainWindow() {
   auto* creditLabel =
       new QLabel(QString("%1  %2").arg(show::kMainCaption, show::kCreditLine), this);
   creditLabel->setGeometry(show::kCreditLabel);
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+  // Black. While maximized, the window's paint buffer is as large as the
+  // screen (8 MB at 1920 x 1080) and new, and new memory comes zeroed, which
+  // is black: filling it would only make every page of it resident.
+  if (!isMaximized()) QPainter(this).fillRect(event->rect(), Qt::black);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

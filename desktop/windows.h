@@ -22,6 +22,7 @@ class MainWindow final : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QPushButton* aboutButton_;  // children of the window, which owns them
