@@ -284,17 +284,18 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # the bevels) holds many colours, and changes within a second. Not
       # where other windows may cover it (twm keeps nothing above).
       puck=$(for w in $(followers); do xprop -id "$w" WM_NAME | grep -q '" "' || echo "$w"; done)
-      boxes=""
-      [ -n "${WM_NO_ABOVE:-}" ] || for i in 1 2 3 4; do
-        import -window "$puck" "$work/puck.png"
-        box=$(convert "$work/puck.png" -gravity center -crop "$(px 100)x$(px 100)+0+0" +repage \
-          -format '%k %#' info:)
-        [ "${box%% *}" -ge 8 ] || fail "the puck's picture holds ${box%% *} colours"
-        boxes="$boxes${box#* }"$'\n'
-        sleep 0.3
-      done
-      [ -n "${WM_NO_ABOVE:-}" ] || [ "$(sort -u <<<"$boxes" | grep -c .)" -ge 2 ] ||
-        fail "the dancer stood still for a second"
+      if [ -z "${WM_NO_ABOVE:-}" ]; then
+        boxes=""
+        for i in 1 2 3 4; do
+          import -window "$puck" "$work/puck.png"
+          box=$(convert "$work/puck.png" -gravity center -crop "$(px 100)x$(px 100)+0+0" +repage \
+            -format '%k %#' info:)
+          [ "${box%% *}" -ge 8 ] || fail "the puck's picture holds ${box%% *} colours"
+          boxes="$boxes${box#* }"$'\n'
+          sleep 0.3
+        done
+        [ "$(sort -u <<<"$boxes" | grep -c .)" -ge 2 ] || fail "the dancer stood still for a second"
+      fi
       if [ "${SCALE:-1}" = 2 ]; then
         # Drawn twice as large pixel for pixel: every 2 x 2 block of the puck
         # window is of one colour.
