@@ -170,6 +170,13 @@ void QtProgram::showMessage(const std::string& text) {
   trace_.line("about-closed");
 }
 
+void QtProgram::later(std::function<void()> then) {
+  QTimer::singleShot(0, qApp, [this, then = std::move(then)] {
+    const std::lock_guard held(lock_);
+    then();
+  });
+}
+
 bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
   if (type != "xcb_generic_event_t") return false;
   const std::lock_guard held(lock_);
@@ -182,10 +189,7 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
     const auto* notify = static_cast<const xcb_reparent_notify_event_t*>(message);
     for (X11Window* window : windows()) {
       if (window->window() == notify->window) {
-        QTimer::singleShot(0, qApp, [this, window] {
-          const std::lock_guard later(lock_);
-          window->frameChanged(true);
-        });
+        later([window] { window->frameChanged(true); });
       }
     }
     return false;
@@ -234,15 +238,9 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
     if (window->window() != notify->window) continue;
     // After Qt has seen the event too, so that its window state is fresh.
     if (notify->atom == frameExtentsAtom_) {
-      QTimer::singleShot(0, qApp, [this, window] {
-        const std::lock_guard later(lock_);
-        window->frameChanged(false);
-      });
+      later([window] { window->frameChanged(false); });
     } else {
-      QTimer::singleShot(0, qApp, [this, window] {
-        const std::lock_guard later(lock_);
-        window->stateChanged();
-      });
+      later([window] { window->stateChanged(); });
     }
   }
   return false;

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -55,6 +56,8 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
 
  private:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+  // Runs `then` with the lock held once Qt has handled the events in hand.
+  void later(std::function<void()> then);
   // The four windows, the main window first.
   std::array<X11Window*, 4> windows() const {
     return {mainWindow_.get(), rightPaddleWindow_.get(), leftPaddleWindow_.get(),
