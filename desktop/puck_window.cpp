@@ -22,15 +22,14 @@ PuckWindow::PuckWindow(const gif::GifAnimation& dancer, const QElapsedTimer& clo
   frameTimer_.setTimerType(Qt::PreciseTimer);
   connect(&frameTimer_, &QTimer::timeout, this, [this] {
     const std::lock_guard held(lock_);
-    frameBegan(animation_.advance(clock_.elapsed()));
-    scheduleNext();
+    nextFrame();
   });
 }
 
 void PuckWindow::drawOnServer(ShowFunction show, std::function<void(gif::Millis)> callAt) {
   show_ = std::move(show);
   callAt_ = std::move(callAt);
-  show_(animation_.composition(), [this] { return picture(); });
+  showOnServer();
 }
 
 void PuckWindow::nextFrame() {
@@ -52,10 +51,14 @@ void PuckWindow::begin() {
 void PuckWindow::frameBegan(std::size_t index) {
   if (onFrame_) onFrame_(index);
   if (show_) {
-    show_(animation_.composition(), [this] { return picture(); });
+    showOnServer();
   } else {
     update(show::kPuckPictureBox);
   }
+}
+
+void PuckWindow::showOnServer() {
+  show_(animation_.composition(), [this] { return picture(); });
 }
 
 QImage PuckWindow::picture() {
@@ -71,9 +74,10 @@ QImage PuckWindow::picture() {
 
 void PuckWindow::scheduleNext() {
   const auto due = animation_.nextDue();
-  if (due && callAt_) {
+  if (!due) return;
+  if (callAt_) {
     callAt_(*due);
-  } else if (due) {
+  } else {
     frameTimer_.start(static_cast<int>(std::max<qint64>(0, *due - clock_.elapsed())));
   }
 }

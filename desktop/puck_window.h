@@ -37,8 +37,8 @@ class PuckWindow final : public QWidget {
   using ShowFunction =
       std::function<void(std::optional<std::size_t>, const std::function<QImage()>&)>;
   void drawOnServer(ShowFunction show, std::function<void(gif::Millis)> callAt);
-  // The next frame's turn has come. REQUIRES: drawOnServer(); asked for by
-  // its `callAt`.
+  // The next frame's turn has come: called by `callAt`'s arrangement, or
+  // by the window's own timer where it paints.
   void nextFrame();
   // The window was first exposed (what a first paint is where the server
   // draws it): the animation starts.
@@ -51,6 +51,7 @@ class PuckWindow final : public QWidget {
   void begin();
   void frameBegan(std::size_t index);
   void scheduleNext();
+  void showOnServer();  // REQUIRES: drawOnServer()
   // The window's content in court pixels, as large as the window can become.
   QImage picture();
 
