@@ -8,10 +8,7 @@
 namespace show {
 
 PuckAnimation::PuckAnimation(const gif::GifAnimation& dancer)
-    : dancer_(dancer),
-      composer_(std::in_place, dancer),
-      schedule_(dancer),
-      box_(kPuckPictureBox.size(), QImage::Format_RGB32) {
+    : dancer_(dancer), schedule_(dancer), box_(kPuckPictureBox.size(), QImage::Format_RGB32) {
   box_.fill(kPanelColour);
   for (const gif::GifFrame& frame : dancer.frames) {
     const gif::GifRect& r = frame.rect;
@@ -25,6 +22,7 @@ PuckAnimation::PuckAnimation(const gif::GifAnimation& dancer)
 }
 
 std::size_t PuckAnimation::start(gif::Millis now) {
+  composer_.emplace(dancer_);  // blank
   path_ = painted_ = {kBlank};
   const std::size_t index = schedule_.start(now);
   began(index);
@@ -64,11 +62,9 @@ void PuckAnimation::began(std::size_t index) {
 void PuckAnimation::catchUp() {
   const bool partWay = !painted_.empty() && painted_.size() <= path_.size() &&
                        std::equal(painted_.begin(), painted_.end(), path_.begin());
-  if (!partWay) {
-    // From the blank canvas, or from a frame that covers whatever is there.
-    if (path_.front() == kBlank) composer_.emplace(dancer_);
-    painted_.clear();
-  }
+  // Else from the path's first frame, which covers whatever is there (a
+  // path from the blank canvas is painted from its start as it grows).
+  if (!partWay) painted_.clear();
   for (std::size_t k = painted_.size(); k < path_.size(); ++k) {
     if (path_[k] != kBlank) composer_->paint(path_[k]);
   }

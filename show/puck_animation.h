@@ -55,7 +55,7 @@ class PuckAnimation {
   void catchUp();
 
   const gif::GifAnimation& dancer_;
-  std::optional<gif::Composer> composer_;
+  std::optional<gif::Composer> composer_;  // from start() on
   gif::FrameSchedule schedule_;
   // A frame that covers the whole canvas with its own pixels, and is not
   // to be undone after, leaves the canvas as it would be after any history.
