@@ -14,14 +14,14 @@ WindowPictures::~WindowPictures() {
 }
 
 void WindowPictures::show(std::optional<std::size_t> name, const std::function<QImage()>& draw) {
+  if (!kept_.empty() && !kept_.back().name) {
+    x_.freePixmap(kept_.back().pixmap);  // the window holds it while it shows it
+    kept_.pop_back();
+  }
   auto known = std::find_if(kept_.begin(), kept_.end(),
                             [name](const Kept& k) { return name && k.name == name; });
   if (known == kept_.end()) {
     const QImage picture = draw();
-    if (!kept_.empty() && !kept_.back().name) {
-      x_.freePixmap(kept_.back().pixmap);  // the window holds it while it shows it
-      kept_.pop_back();
-    }
     if (kept_.size() == kMostKept) {
       x_.freePixmap(kept_.front().pixmap);
       kept_.erase(kept_.begin());
