@@ -1,6 +1,7 @@
 // zopzap: the desktop program. Wires the libraries: checks for an X11
 // display, loads the embedded pictures, and starts the show.
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -111,6 +112,11 @@ int run(int argc, char** argv) {
   // Nothing here draws with OpenGL; loading it would cost megabytes.
   if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
     qputenv("QT_XCB_GL_INTEGRATION", "none");
+#ifdef M_ARENA_MAX
+  // Its four threads wake some twenty times a second between them: one
+  // heap serves them all, where glibc would give each its own free pages.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
 

@@ -22,8 +22,10 @@ PuckAnimation::PuckAnimation(const gif::GifAnimation& dancer)
 }
 
 std::size_t PuckAnimation::start(gif::Millis now) {
-  composer_.emplace(dancer_);  // blank
-  path_ = painted_ = {kBlank};
+  composer_.reset();
+  painted_.clear();
+  path_ = {kBlank};
+  tracking_ = true;
   const std::size_t index = schedule_.start(now);
   began(index);
   return index;
@@ -36,6 +38,11 @@ std::size_t PuckAnimation::advance(gif::Millis now) {
 }
 
 void PuckAnimation::began(std::size_t index) {
+  if (tracking_ && !boxAsked_) {
+    composer_.reset();
+    painted_.clear();
+  }
+  boxAsked_ = false;
   boxStale_ = true;
   composition_.reset();
   if (coversCanvas_[index]) {
@@ -60,10 +67,12 @@ void PuckAnimation::began(std::size_t index) {
 }
 
 void PuckAnimation::catchUp() {
+  if (!composer_) composer_.emplace(dancer_);  // blank; painted_ is empty
   const bool partWay = !painted_.empty() && painted_.size() <= path_.size() &&
                        std::equal(painted_.begin(), painted_.end(), path_.begin());
   // Else from the path's first frame, which covers whatever is there (a
-  // path from the blank canvas is painted from its start as it grows).
+  // path from the blank canvas is on its own canvas, painted from its start
+  // as it grows or made blank above).
   if (!partWay) painted_.clear();
   for (std::size_t k = painted_.size(); k < path_.size(); ++k) {
     if (path_[k] != kBlank) composer_->paint(path_[k]);
@@ -74,6 +83,7 @@ void PuckAnimation::catchUp() {
 const QImage& PuckAnimation::box() {
   if (!boxStale_) return box_;
   boxStale_ = false;
+  boxAsked_ = true;
   if (tracking_) catchUp();
   const gif::Canvas scaled = gif::scaleNearest(composer_->canvas(), box_.width(), box_.height());
   // A GIF pixel is opaque or transparent; transparent ones (none in the

@@ -51,11 +51,17 @@ class PuckAnimation {
   static constexpr std::size_t kLongestPath = 64, kMostNamed = 256;
 
   void began(std::size_t index);
-  // Makes the composer's canvas show the frames of `path_`, in order.
+  // Makes the composer's canvas show the frames of `path_`, in order, on a
+  // blank canvas made for it where there is none.
   void catchUp();
 
   const gif::GifAnimation& dancer_;
-  std::optional<gif::Composer> composer_;  // from start() on
+  // Its canvas is the animation's largest block (half a megabyte for the
+  // dancer): while the pictures are named, it goes once a frame passes
+  // without box(), as it does where every picture is kept by its name, and
+  // catchUp() makes it again.
+  std::optional<gif::Composer> composer_;
+  bool boxAsked_ = false;  // since the last frame began
   gif::FrameSchedule schedule_;
   // A frame that covers the whole canvas with its own pixels, and is not
   // to be undone after, leaves the canvas as it would be after any history.
