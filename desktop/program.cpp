@@ -102,8 +102,8 @@ void QtProgram::start() {
   leftPaddleWindow_->leaveExposuresToServer();
   if (x11_.takesRgb32(puckWindow_->window())) {
     puckPictures_ = std::make_unique<WindowPictures>(x11_, puckWindow_->window(), scale_);
-    // The frames are drawn on the game timer's thread too: a frame costs two
-    // small requests there, and the user-interface thread stays asleep.
+    // The frames are drawn on the game timer's thread too: a frame costs one
+    // small request there, and the user-interface thread stays asleep.
     puckWidget_->drawOnServer(
         [this](std::optional<std::size_t> name, const std::function<QImage()>& draw) {
           puckPictures_->show(name, draw);
@@ -221,12 +221,15 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
   }
   if (kind == XCB_EXPOSE) {
     // The server draws the followers itself, and the paddles never hear of
-    // exposures; the puck's first starts its animation, and is the last
-    // one it hears of.
+    // exposures; the puck's first (its picture's, which covers it) starts
+    // its animation, and is the last one it hears of.
     const auto* expose = static_cast<const xcb_expose_event_t*>(message);
-    if (puckPictures_ && expose->window == puckWindow_->window()) {
-      puckWidget_->exposed();
-      puckWindow_->leaveExposuresToServer();
+    if (puckPictures_ &&
+        (expose->window == puckWindow_->window() || puckPictures_->holds(expose->window))) {
+      if (puckPictures_->leaveExposuresToServer()) {  // before any new picture
+        puckWindow_->leaveExposuresToServer();
+        puckWidget_->exposed();
+      }
       return true;
     }
     return false;

@@ -109,10 +109,22 @@ void X11Connection::freePixmap(xcb_pixmap_t pixmap) {
   ++requests_;
 }
 
-void X11Connection::setBackgroundPixmap(xcb_window_t window, xcb_pixmap_t pixmap) {
-  xcb_change_window_attributes(x_, window, XCB_CW_BACK_PIXMAP, &pixmap);
-  xcb_clear_area(x_, 0, window, 0, 0, 0, 0);  // 0 x 0: the whole window
+xcb_window_t X11Connection::createChild(xcb_window_t parent, int width, int height,
+                                        xcb_pixmap_t background, std::uint32_t eventMask) {
+  const xcb_window_t child = xcb_generate_id(x_);
+  const std::uint32_t values[] = {background, eventMask};  // in the order of their bits
+  xcb_create_window(x_, XCB_COPY_FROM_PARENT, child, parent, 0, 0,
+                    static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                    XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
+  xcb_map_window(x_, child);
   requests_ += 2;
+  return child;
+}
+
+void X11Connection::destroy(xcb_window_t window) {
+  xcb_destroy_window(x_, window);
+  ++requests_;
 }
 
 bool X11Connection::copyRootArea(int x, int y, int width, int height) {

@@ -48,9 +48,13 @@ class X11Connection {
   xcb_pixmap_t createPixmap(xcb_window_t window, int width, int height,
                             const std::uint32_t* pixels);
   void freePixmap(xcb_pixmap_t pixmap);
-  // The window's background becomes `pixmap`, and the window is drawn with
-  // it at once.
-  void setBackgroundPixmap(xcb_window_t window, xcb_pixmap_t pixmap);
+  // A new child of `parent`, `width` x `height` at its top-left corner,
+  // mapped above its siblings, with `background` for its background (the
+  // server keeps it for as long as the window needs it) and `eventMask` for
+  // the events this connection hears of it.
+  xcb_window_t createChild(xcb_window_t parent, int width, int height, xcb_pixmap_t background,
+                           std::uint32_t eventMask);
+  void destroy(xcb_window_t window);
   // Copies that part of the root window, everything on it included, into
   // a pixmap on the server and frees it again; whether the server could
   // (a round trip).
