@@ -15,7 +15,7 @@ export LSAN_OPTIONS="suppressions=$src/desktop/e2e/lsan.supp:print_suppressions=
 if [ "${E2E_INSIDE:-}" = 1 ]; then
   work=$(mktemp -d)
   pid="" started=""  # the program, and the window managers a scenario starts
-  trap 'for p in $pid $started; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+  trap 'for p in $started; do kill "$p" 2>/dev/null; done; stop_program; rm -rf "$work"' EXIT
   fail() { echo "FAIL [${label:-$scenario}]: $*" >&2; exit 1; }
   trace=$work/trace
 
@@ -74,7 +74,16 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     t1=$(date +%s%N)
     wait "$pid"
     status=$?
+    pid=""
     took=$(((t1 - t0) / 1000000))
+  }
+  # stop_program: a program that a failed check left running is asked to
+  # end, and killed if it has not 5 s later (a hung one ignores SIGTERM).
+  stop_program() {
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
   }
   close_order() { sed -n 's/^close \([A-Za-z]*\).*/\1/p' "$trace" | tr '\n' ' '; }
   # "Close": the red, the white and the puck window hidden, then the main one.
@@ -389,9 +398,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break; sleep 0.05; done
       grep -q '^about-closed' "$trace" || fail "the box did not close"
       xdotool mousemove --sync $((bx + $(px 143))) $((by + $(px 16))) click 1
-      for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-      wait "$pid"
-      status=$?
+      ends_within 2000
       [ $status -eq 0 ] || fail "Close ended with status $status"
       [ "$(close_order)" = "$close_order_wanted" ] || fail "close order: $(close_order)"
       ;;
@@ -430,10 +437,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       start
       # The window manager's close, as its close box does it.
       wmctrl -i -c "$(bar)"
-      for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-      kill -0 "$pid" 2>/dev/null && fail "the close box did not end the program"
-      wait "$pid"
-      status=$?
+      ends_within 2000
       [ $status -eq 0 ] || fail "the close box ended it with status $status"
       ;;
   esac
