@@ -221,11 +221,11 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
   }
   if (kind == XCB_EXPOSE) {
     // The server draws the followers itself, and the paddles never hear of
-    // exposures; the puck's first (its picture's, which covers it) starts
-    // its animation, and is the last one it hears of.
+    // exposures; the puck's first starts its animation, and is the last one
+    // it hears of. It comes to its picture, which covers the puck window
+    // from before the window is first mapped.
     const auto* expose = static_cast<const xcb_expose_event_t*>(message);
-    if (puckPictures_ &&
-        (expose->window == puckWindow_->window() || puckPictures_->holds(expose->window))) {
+    if (puckPictures_ && puckPictures_->holds(expose->window)) {
       if (puckPictures_->leaveExposuresToServer()) {  // before any new picture
         puckWindow_->leaveExposuresToServer();
         puckWidget_->exposed();
