@@ -1,5 +1,6 @@
 // The requests the program sends to the X server itself, past Qt, on Qt's own
-// connection: window properties, configuration and background. It counts
+// connection: window properties, configuration, backgrounds and the child
+// windows that hold pictures. It counts
 // them, for the trace's requests per tick. One caller at a time (the
 // program's lock), on any thread: xcb itself is thread-safe.
 #pragma once
