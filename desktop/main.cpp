@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "desktop/program.h"
 #include "show/assets.h"
 #include "show/descriptions.h"
+#include "x11/program.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ bool watchTerminationSignals() {
 // Qt then calls exit(), which skips the program's destructor but closes the
 // files and ends Qt's globals: the game timer's thread is stopped first.
 QtMessageHandler qtDefaultHandler = nullptr;
-desktop::QtProgram* runningProgram = nullptr;
+x11::Program* runningProgram = nullptr;
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (message.startsWith("The X11 connection broke")) {
     if (runningProgram != nullptr) runningProgram->stopTicking();
@@ -132,7 +132,7 @@ int run(int argc, char** argv) {
   }
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.image)));
 
-  desktop::QtProgram program(dancer.animation, green.image.size(), red.image.size());
+  x11::Program program(dancer.animation, green.image.size(), red.image.size());
   QSocketNotifier terminate(signalPipe[0], QSocketNotifier::Read);
   QObject::connect(&terminate, &QSocketNotifier::activated, [&program] {
     char drained[16];

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-namespace cli {
+namespace zopzap_rally {
 namespace {
 
 struct Column {
@@ -78,4 +78,4 @@ bool RowWriter::flush() {
   return ok_;
 }
 
-}  // namespace cli
+}  // namespace zopzap_rally

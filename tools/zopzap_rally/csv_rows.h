@@ -11,7 +11,7 @@
 
 #include "rally/rally.h"
 
-namespace cli {
+namespace zopzap_rally {
 
 // "tick,puck_left,...": the header line, without its newline.
 std::string csvHeader();
@@ -41,4 +41,4 @@ class RowWriter {
   bool ok_ = true;
 };
 
-}  // namespace cli
+}  // namespace zopzap_rally

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cstring>
 
-namespace cli {
+namespace zopzap_rally {
 namespace {
 
 // The longest item that can be a valid draw: 2^64 - 1 has 20 digits.
@@ -90,4 +90,4 @@ std::optional<std::int32_t> DrawReader::RandomBelow(std::int32_t n) {
   return static_cast<std::int32_t>(value % static_cast<std::uint64_t>(n));
 }
 
-}  // namespace cli
+}  // namespace zopzap_rally

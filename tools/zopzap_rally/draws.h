@@ -11,7 +11,7 @@
 
 #include "rally/random.h"
 
-namespace cli {
+namespace zopzap_rally {
 
 class DrawReader final : public rally::RandomSource {
  public:
@@ -41,4 +41,4 @@ class DrawReader final : public rally::RandomSource {
   std::string error_;
 };
 
-}  // namespace cli
+}  // namespace zopzap_rally

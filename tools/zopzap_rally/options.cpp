@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace cli {
+namespace zopzap_rally {
 
 const char* const kUsage =
     "Usage: zopzap-rally [--court WIDTHxHEIGHT] [--ticks N | --seconds S] [--seed S | --draws "
@@ -192,4 +192,4 @@ double recordingScale(const Options& options) {
   return options.scale.value_or(options.width > 1280 ? 0.25 : 0.5);
 }
 
-}  // namespace cli
+}  // namespace zopzap_rally

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace zopzap_rally {
 
 extern const char* const kUsage;
 
@@ -41,4 +41,4 @@ ParseResult parseOptions(std::span<const std::string_view> args);
 // wider than 1280 and 0.5 for the others.
 double recordingScale(const Options& options);
 
-}  // namespace cli
+}  // namespace zopzap_rally

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace cli {
+namespace zopzap_rally {
 namespace {
 
 ParseResult parse(std::vector<std::string_view> args) {
@@ -57,4 +57,4 @@ TEST(ParseOptions, StopsAtHelpVersionOrTheFirstError) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace zopzap_rally

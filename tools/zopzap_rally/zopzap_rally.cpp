@@ -33,7 +33,8 @@ std::uint64_t seedFromClock() {
 
 // --record: the show drawn tick by tick, each frame written as it is made.
 struct Recording {
-  Recording(const cli::Options& options, const gif::GifAnimation& dancer, double scale, QSize size)
+  Recording(const zopzap_rally::Options& options, const gif::GifAnimation& dancer, double scale,
+            QSize size)
       : gif(*options.recordPath, size.width(), size.height(), 5),  // 20 frames a second
         renderer(rally::Court{options.width, options.height}, dancer, scale) {}
   void frame(std::uint64_t tick, const rally::Rally& r) { gif.add(renderer.render(tick, r)); }
@@ -46,10 +47,10 @@ void say(const std::string& message) {
   std::fprintf(stderr, "zopzap-rally: %s\n", message.c_str());
 }
 
-int run(const cli::Options& options) {
+int run(const zopzap_rally::Options& options) {
   // Everything that can be refused is refused before the first tick.
   std::optional<rally::SeededRandom> seeded;
-  std::optional<cli::DrawReader> draws;
+  std::optional<zopzap_rally::DrawReader> draws;
   const std::uint64_t seed = options.seed.value_or(seedFromClock());
   rally::RandomSource* random = nullptr;
   if (options.drawsPath) {
@@ -65,7 +66,7 @@ int run(const cli::Options& options) {
   gif::GifResult dancer;
   std::optional<Recording> recording;
   if (options.recordPath) {
-    const double scale = cli::recordingScale(options);
+    const double scale = zopzap_rally::recordingScale(options);
     const QSize size = recorder::ShowRenderer::pictureSize({options.width, options.height}, scale);
     if (const std::string error = recorder::recordingSizeError(size.width(), size.height());
         !error.empty()) {
@@ -87,7 +88,7 @@ int run(const cli::Options& options) {
   // A seed from the clock is said, so that the run can be repeated.
   if (seeded && !options.seed) say("seed " + std::to_string(seed));
 
-  cli::RowWriter out(stdout);
+  zopzap_rally::RowWriter out(stdout);
   out.header();
   rally::Rally r;
   bool ok = rally::ServeAndFitCourt(r, *random, options.width, options.height);
@@ -135,17 +136,17 @@ bool print(const std::string& text) {
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    const cli::ParseResult parsed = cli::parseOptions(args);
+    const zopzap_rally::ParseResult parsed = zopzap_rally::parseOptions(args);
     if (!parsed.ok()) {
       say(parsed.error + " (see --help)");
       return 2;
     }
     switch (parsed.action) {
-      case cli::Action::Help:
-        return print(cli::kUsage) ? 0 : 1;
-      case cli::Action::Version:
+      case zopzap_rally::Action::Help:
+        return print(zopzap_rally::kUsage) ? 0 : 1;
+      case zopzap_rally::Action::Version:
         return print(std::string("zopzap-rally ") + ZOPZAP_VERSION + "\n") ? 0 : 1;
-      case cli::Action::Run:
+      case zopzap_rally::Action::Run:
         break;
     }
     return run(parsed.options);

@@ -16,22 +16,22 @@
 
 #include "desktop/handlers.h"
 #include "desktop/platform.h"
-#include "desktop/puck_window.h"
 #include "desktop/ticker.h"
 #include "desktop/trace.h"
-#include "desktop/window_pictures.h"
-#include "desktop/windows.h"
-#include "desktop/x11_connection.h"
-#include "desktop/x11_window.h"
 #include "gif/decode.h"
+#include "x11/connection.h"
+#include "x11/pictures.h"
+#include "x11/puck_window.h"
+#include "x11/widgets.h"
+#include "x11/window.h"
 
-namespace desktop {
+namespace x11 {
 
-class QtProgram final : public Platform, private QAbstractNativeEventFilter {
+class Program final : public desktop::Platform, private QAbstractNativeEventFilter {
  public:
   // REQUIRES: a QApplication on the xcb platform. `dancer` outlives this.
-  QtProgram(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture);
-  ~QtProgram() override;
+  Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture);
+  ~Program() override;
 
   // Start-up: the timers armed, FormCreate, the main window shown maximized,
   // then the red, the white and the puck window.
@@ -42,12 +42,12 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
   // destructor.
   void stopTicking() { gameTimer_.stop(); }
 
-  DesktopCapture captureDesktop() override;
+  desktop::DesktopCapture captureDesktop() override;
   std::uint64_t timeOfDaySeed() override;
-  WindowOps& mainWindow() override { return *mainWindow_; }
-  WindowOps& rightPaddleWindow() override { return *rightPaddleWindow_; }
-  WindowOps& leftPaddleWindow() override { return *leftPaddleWindow_; }
-  WindowOps& puckWindow() override { return *puckWindow_; }
+  desktop::WindowOps& mainWindow() override { return *mainWindow_; }
+  desktop::WindowOps& rightPaddleWindow() override { return *rightPaddleWindow_; }
+  desktop::WindowOps& leftPaddleWindow() override { return *leftPaddleWindow_; }
+  desktop::WindowOps& puckWindow() override { return *puckWindow_; }
   void commitBounds() override;
   void stopBarTimer() override { barTimer_.stop(); }
   // Gives the lock up while the box is open, so that the ticks go on.
@@ -59,7 +59,7 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
   // Runs `then` with the lock held once Qt has handled the events in hand.
   void later(std::function<void()> then);
   // The four windows, the main window first.
-  std::array<X11Window*, 4> windows() const {
+  std::array<Window*, 4> windows() const {
     return {mainWindow_.get(), rightPaddleWindow_.get(), leftPaddleWindow_.get(),
             puckWindow_.get()};
   }
@@ -67,18 +67,18 @@ class QtProgram final : public Platform, private QAbstractNativeEventFilter {
   // Guards everything below against the game timer's thread.
   std::mutex lock_;
   QElapsedTimer clock_;
-  Trace trace_;
+  desktop::Trace trace_;
   double scale_ = 1;  // X pixels per court pixel on the primary screen
-  X11Connection x11_;
+  Connection x11_;
   std::unique_ptr<MainWindow> mainWidget_;
   std::unique_ptr<QWidget> rightPaddleWidget_, leftPaddleWidget_;
   std::unique_ptr<PuckWindow> puckWidget_;
-  std::unique_ptr<X11Window> mainWindow_, rightPaddleWindow_, leftPaddleWindow_, puckWindow_;
+  std::unique_ptr<Window> mainWindow_, rightPaddleWindow_, leftPaddleWindow_, puckWindow_;
   std::unique_ptr<WindowPictures> puckPictures_;  // where the server can hold them
-  std::unique_ptr<MainFormHandlers> handlers_;
-  Ticker gameTimer_{lock_};
+  std::unique_ptr<desktop::MainFormHandlers> handlers_;
+  desktop::Ticker gameTimer_{lock_};
   QTimer barTimer_;
   xcb_atom_t frameExtentsAtom_ = XCB_ATOM_NONE, stateAtom_ = XCB_ATOM_NONE;
 };
 
-}  // namespace desktop
+}  // namespace x11

@@ -1,4 +1,4 @@
-#include "desktop/puck_window.h"
+#include "x11/puck_window.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -6,7 +6,7 @@
 
 #include "show/descriptions.h"
 
-namespace desktop {
+namespace x11 {
 
 PuckWindow::PuckWindow(const gif::GifAnimation& dancer, const QElapsedTimer& clock,
                        std::mutex& lock, std::function<void(std::size_t)> onFrame)
@@ -103,4 +103,4 @@ void PuckWindow::paintEvent(QPaintEvent* event) {
   p.drawImage(QPoint(0, 0), courtPixels);
 }
 
-}  // namespace desktop
+}  // namespace x11

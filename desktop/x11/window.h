@@ -19,10 +19,10 @@
 
 #include "desktop/platform.h"
 #include "desktop/trace.h"
-#include "desktop/x11_connection.h"
 #include "show/descriptions.h"
+#include "x11/connection.h"
 
-namespace desktop {
+namespace x11 {
 
 // Keeps a window open when the window manager asks to close it (its menu,
 // its close button, a keyboard shortcut): only close() lets it go.
@@ -34,7 +34,7 @@ class CloseGuard final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-class X11Window final : public WindowOps {
+class Window final : public desktop::WindowOps {
  public:
   // What the four windows share. `origin` is the primary screen's top-left
   // in X pixels: court coordinates are its own. `scale` is the screen's X
@@ -42,18 +42,18 @@ class X11Window final : public WindowOps {
   // it, rounded to the nearest pixel (halves away from zero). `lock` is the
   // program's lock.
   struct Context {
-    X11Connection& x;
+    Connection& x;
     QPoint origin;
     double scale;
-    Trace& trace;
+    desktop::Trace& trace;
     std::mutex& lock;
   };
   // `traceName` names the window in the trace's close lines. REQUIRES: the
   // widget and the context's references outlive this; scale > 0.
-  X11Window(const char* traceName, QWidget& widget, const Context& context);
+  Window(const char* traceName, QWidget& widget, const Context& context);
 
-  Outer outer() const override { return wanted_; }
-  void setOuter(const Outer& bounds, Bound changed) override;
+  desktop::Outer outer() const override { return wanted_; }
+  void setOuter(const desktop::Outer& bounds, desktop::Bound changed) override;
   void restore() override;
   void close() override;
 
@@ -154,12 +154,12 @@ class X11Window final : public WindowOps {
 
   const char* traceName_;
   QWidget& widget_;
-  X11Connection& x_;
+  Connection& x_;
   QPoint origin_;
   double scale_;
-  Trace& trace_;
+  desktop::Trace& trace_;
   std::mutex& lock_;
-  Outer wanted_;
+  desktop::Outer wanted_;
   bool fixedSize_ = true;
   bool restored_ = false, wasMaximized_ = false;
   bool staysAround_ = false, minimized_ = false, closed_ = false;
@@ -181,4 +181,4 @@ class X11Window final : public WindowOps {
   mutable xcb_window_t window_ = XCB_WINDOW_NONE;
 };
 
-}  // namespace desktop
+}  // namespace x11

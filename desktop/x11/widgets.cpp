@@ -1,4 +1,4 @@
-#include "desktop/windows.h"
+#include "x11/widgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,10 +8,10 @@
 
 #include "show/descriptions.h"
 
-namespace desktop {
+namespace x11 {
 
 MainWindow::MainWindow() {
-  // The maximize button only while it starts maximized: X11Window::restore
+  // The maximize button only while it starts maximized: Window::restore
   // takes it away again.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -67,4 +67,4 @@ std::unique_ptr<QWidget> makePaddleWindow(QColor colour) {
   return w;
 }
 
-}  // namespace desktop
+}  // namespace x11

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace x11 {
 
 // The frame a window manager put around a client window: the outer
 // rectangle in root coordinates, borders included, and how far the client
@@ -25,10 +25,10 @@ struct Frame {
   bool fromExtents = false;  // told by _NET_FRAME_EXTENTS, not found in the tree
 };
 
-class X11Connection {
+class Connection {
  public:
   // REQUIRES: `connection` outlives this (Qt's, owned by the application).
-  explicit X11Connection(xcb_connection_t* connection) : x_(connection) {}
+  explicit Connection(xcb_connection_t* connection) : x_(connection) {}
 
   // The atom of `name`, asked of the server once; XCB_ATOM_NONE if it fails.
   xcb_atom_t atom(const std::string& name);
@@ -86,4 +86,4 @@ class X11Connection {
   int requests_ = 0;
 };
 
-}  // namespace desktop
+}  // namespace x11

@@ -1,11 +1,11 @@
-#include "desktop/window_pictures.h"
+#include "x11/pictures.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace desktop {
+namespace x11 {
 
-WindowPictures::WindowPictures(X11Connection& x, xcb_window_t window, double scale)
+WindowPictures::WindowPictures(Connection& x, xcb_window_t window, double scale)
     : x_(x), window_(window), scale_(scale) {}
 
 WindowPictures::~WindowPictures() {
@@ -64,4 +64,4 @@ bool WindowPictures::leaveExposuresToServer() {
   return true;
 }
 
-}  // namespace desktop
+}  // namespace x11

@@ -1,4 +1,4 @@
-#include "desktop/program.h"
+#include "x11/program.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
@@ -11,7 +11,7 @@
 
 #include "show/timeline.h"
 
-namespace desktop {
+namespace x11 {
 namespace {
 
 xcb_connection_t* qtConnection() {
@@ -20,7 +20,7 @@ xcb_connection_t* qtConnection() {
 
 }  // namespace
 
-QtProgram::QtProgram(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture)
+Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture)
     : trace_(clock_), x11_(qtConnection()) {
   clock_.start();
   frameExtentsAtom_ = x11_.atom("_NET_FRAME_EXTENTS");
@@ -36,16 +36,15 @@ QtProgram::QtProgram(const gif::GifAnimation& dancer, QSize greenPicture, QSize 
   leftPaddleWidget_ = makePaddleWindow(Qt::white);
   puckWidget_ = std::make_unique<PuckWindow>(dancer, clock_, lock_,
                                              [this](std::size_t i) { trace_.frame(i); });
-  const X11Window::Context context{x11_, origin, scale_, trace_, lock_};
-  mainWindow_ = std::make_unique<X11Window>("mainWindow", *mainWidget_, context);
+  const Window::Context context{x11_, origin, scale_, trace_, lock_};
+  mainWindow_ = std::make_unique<Window>("mainWindow", *mainWidget_, context);
   // Whatever the frame, the buttons stay whole.
   mainWindow_->setMinimumClientHeight(show::kBarMinimumClientHeight);
-  rightPaddleWindow_ =
-      std::make_unique<X11Window>("rightPaddleWindow", *rightPaddleWidget_, context);
-  leftPaddleWindow_ = std::make_unique<X11Window>("leftPaddleWindow", *leftPaddleWidget_, context);
-  puckWindow_ = std::make_unique<X11Window>("puckWindow", *puckWidget_, context);
+  rightPaddleWindow_ = std::make_unique<Window>("rightPaddleWindow", *rightPaddleWidget_, context);
+  leftPaddleWindow_ = std::make_unique<Window>("leftPaddleWindow", *leftPaddleWidget_, context);
+  puckWindow_ = std::make_unique<Window>("puckWindow", *puckWidget_, context);
 
-  handlers_ = std::make_unique<MainFormHandlers>(*this, greenPicture, redPicture);
+  handlers_ = std::make_unique<desktop::MainFormHandlers>(*this, greenPicture, redPicture);
   QObject::connect(&mainWidget_->aboutButton(), &QPushButton::clicked, [this] {
     const std::lock_guard held(lock_);
     handlers_->Button2Click();
@@ -65,17 +64,17 @@ QtProgram::QtProgram(const gif::GifAnimation& dancer, QSize greenPicture, QSize 
   qApp->installNativeEventFilter(this);
 }
 
-QtProgram::~QtProgram() {
+Program::~Program() {
   gameTimer_.stop();
   qApp->removeNativeEventFilter(this);
 }
 
-void QtProgram::commitBounds() {
-  for (X11Window* window : windows()) window->commit();
+void Program::commitBounds() {
+  for (Window* window : windows()) window->commit();
   x11_.flush();
 }
 
-void QtProgram::start() {
+void Program::start() {
   const std::lock_guard held(lock_);
   // The timers are armed as the main window's description is read, before
   // its creation handler runs. The first tick waits for the lock: until the
@@ -88,8 +87,7 @@ void QtProgram::start() {
   barTimer_.start();
   handlers_->FormCreate();
   mainWindow_->showMaximized();
-  for (X11Window* follower :
-       {rightPaddleWindow_.get(), leftPaddleWindow_.get(), puckWindow_.get()}) {
+  for (Window* follower : {rightPaddleWindow_.get(), leftPaddleWindow_.get(), puckWindow_.get()}) {
     follower->refuseFocus();
     follower->stayAround();
     follower->keepQuiet();
@@ -126,13 +124,13 @@ void QtProgram::start() {
   trace_.line("shown");
 }
 
-void QtProgram::closeAsIfClosePressed() {
+void Program::closeAsIfClosePressed() {
   const std::lock_guard held(lock_);
   trace_.line("signal");
   handlers_->Button1Click();
 }
 
-DesktopCapture QtProgram::captureDesktop() {
+desktop::DesktopCapture Program::captureDesktop() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return {};
   // The copy is made and dropped on the server: the 8 MB of a 1920 x 1080
@@ -144,12 +142,12 @@ DesktopCapture QtProgram::captureDesktop() {
   return {pixels, ratio};
 }
 
-std::uint64_t QtProgram::timeOfDaySeed() {
+std::uint64_t Program::timeOfDaySeed() {
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch() /
                                     std::chrono::nanoseconds(1));
 }
 
-void QtProgram::showMessage(const std::string& text) {
+void Program::showMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, show::kApplicationTitle, QString::fromStdString(text),
                   QMessageBox::Ok);
   // Application-modal: the bar and the followers ignore input while it is
@@ -170,14 +168,14 @@ void QtProgram::showMessage(const std::string& text) {
   trace_.line("about-closed");
 }
 
-void QtProgram::later(std::function<void()> then) {
+void Program::later(std::function<void()> then) {
   QTimer::singleShot(0, qApp, [this, then = std::move(then)] {
     const std::lock_guard held(lock_);
     then();
   });
 }
 
-bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+bool Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
   if (type != "xcb_generic_event_t") return false;
   const std::lock_guard held(lock_);
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -187,7 +185,7 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
     // has seen the event too, and the window manager has likely finished
     // the frame.
     const auto* notify = static_cast<const xcb_reparent_notify_event_t*>(message);
-    for (X11Window* window : windows()) {
+    for (Window* window : windows()) {
       if (window->window() == notify->window) {
         later([window] { window->frameChanged(true); });
       }
@@ -198,14 +196,14 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
     const xcb_window_t mapped = kind == XCB_MAP_NOTIFY
                                     ? static_cast<const xcb_map_notify_event_t*>(message)->window
                                     : static_cast<const xcb_unmap_notify_event_t*>(message)->window;
-    for (X11Window* window : windows()) {
+    for (Window* window : windows()) {
       if (window->window() == mapped) window->mapChanged(kind == XCB_MAP_NOTIFY);
     }
     return false;
   }
   if (kind == XCB_CONFIGURE_NOTIFY) {
     const auto* notify = static_cast<const xcb_configure_notify_event_t*>(message);
-    for (X11Window* window : windows()) {
+    for (Window* window : windows()) {
       if (window->window() != notify->window) continue;
       const bool fromWindowManager = (event->response_type & 0x80) != 0;
       if (fromWindowManager) window->placedBy(notify->x, notify->y);  // in root coordinates
@@ -213,7 +211,7 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
       window->configured(QSize(notify->width, notify->height));
       // A follower that only moved: Qt would ask the server for the frame
       // margins again, a round trip per window and tick, to update a
-      // position nothing reads (the X11Window keeps its own). Size changes
+      // position nothing reads (the Window keeps its own). Size changes
       // go to Qt.
       return window != mainWindow_.get() && window->isMoveOnly(notify->width, notify->height);
     }
@@ -237,7 +235,7 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
   if (kind != XCB_PROPERTY_NOTIFY) return false;
   const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
   if (notify->atom != frameExtentsAtom_ && notify->atom != stateAtom_) return false;
-  for (X11Window* window : windows()) {
+  for (Window* window : windows()) {
     if (window->window() != notify->window) continue;
     // After Qt has seen the event too, so that its window state is fresh.
     if (notify->atom == frameExtentsAtom_) {
@@ -249,4 +247,4 @@ bool QtProgram::nativeEventFilter(const QByteArray& type, void* message, qintptr
   return false;
 }
 
-}  // namespace desktop
+}  // namespace x11

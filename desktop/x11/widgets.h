@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <memory>
 
-namespace desktop {
+namespace x11 {
 
 // The main window: black, stay on top, a fixed single frame with a title and
 // a close box, "About" and "Close" at their places. Closing it, by "Close"
@@ -33,4 +33,4 @@ class MainWindow final : public QWidget {
 // stay on top, never focused, shown without being activated.
 std::unique_ptr<QWidget> makePaddleWindow(QColor colour);
 
-}  // namespace desktop
+}  // namespace x11

@@ -1,11 +1,11 @@
-#include "desktop/x11_connection.h"
+#include "x11/connection.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <memory>
 
-namespace desktop {
+namespace x11 {
 
 namespace {
 
@@ -20,7 +20,7 @@ Owned<Reply> own(Reply* reply) {
 
 }  // namespace
 
-xcb_atom_t X11Connection::atom(const std::string& name) {
+xcb_atom_t Connection::atom(const std::string& name) {
   if (const auto known = atoms_.find(name); known != atoms_.end()) return known->second;
   const auto cookie = xcb_intern_atom(x_, 0, static_cast<std::uint16_t>(name.size()), name.data());
   const auto reply = own(xcb_intern_atom_reply(x_, cookie, nullptr));
@@ -28,29 +28,28 @@ xcb_atom_t X11Connection::atom(const std::string& name) {
   return atoms_[name] = reply->atom;
 }
 
-void X11Connection::changeProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                                   std::uint8_t format, std::uint32_t count, const void* data) {
+void Connection::changeProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                std::uint8_t format, std::uint32_t count, const void* data) {
   xcb_change_property(x_, XCB_PROP_MODE_REPLACE, window, property, type, format, count, data);
   ++requests_;
 }
 
-void X11Connection::deleteProperty(xcb_window_t window, xcb_atom_t property) {
+void Connection::deleteProperty(xcb_window_t window, xcb_atom_t property) {
   xcb_delete_property(x_, window, property);
   ++requests_;
 }
 
-void X11Connection::configure(xcb_window_t window, std::uint16_t mask,
-                              const std::uint32_t* values) {
+void Connection::configure(xcb_window_t window, std::uint16_t mask, const std::uint32_t* values) {
   xcb_configure_window(x_, window, mask, values);
   ++requests_;
 }
 
-void X11Connection::setBackgroundPixel(xcb_window_t window, std::uint32_t pixel) {
+void Connection::setBackgroundPixel(xcb_window_t window, std::uint32_t pixel) {
   xcb_change_window_attributes(x_, window, XCB_CW_BACK_PIXEL, &pixel);
   ++requests_;
 }
 
-bool X11Connection::takesRgb32(xcb_window_t window) {
+bool Connection::takesRgb32(xcb_window_t window) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const auto attributes =
       own(xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, window), nullptr));
@@ -75,8 +74,8 @@ bool X11Connection::takesRgb32(xcb_window_t window) {
   return false;
 }
 
-xcb_pixmap_t X11Connection::createPixmap(xcb_window_t window, int width, int height,
-                                         const std::uint32_t* pixels) {
+xcb_pixmap_t Connection::createPixmap(xcb_window_t window, int width, int height,
+                                      const std::uint32_t* pixels) {
   const xcb_pixmap_t pixmap = xcb_generate_id(x_);
   xcb_create_pixmap(x_, 24, pixmap, window, static_cast<std::uint16_t>(width),
                     static_cast<std::uint16_t>(height));
@@ -104,13 +103,13 @@ xcb_pixmap_t X11Connection::createPixmap(xcb_window_t window, int width, int hei
   return pixmap;
 }
 
-void X11Connection::freePixmap(xcb_pixmap_t pixmap) {
+void Connection::freePixmap(xcb_pixmap_t pixmap) {
   xcb_free_pixmap(x_, pixmap);
   ++requests_;
 }
 
-xcb_window_t X11Connection::createChild(xcb_window_t parent, int width, int height,
-                                        xcb_pixmap_t background, std::uint32_t eventMask) {
+xcb_window_t Connection::createChild(xcb_window_t parent, int width, int height,
+                                     xcb_pixmap_t background, std::uint32_t eventMask) {
   const xcb_window_t child = xcb_generate_id(x_);
   const std::uint32_t values[] = {background, eventMask};  // in the order of their bits
   xcb_create_window(x_, XCB_COPY_FROM_PARENT, child, parent, 0, 0,
@@ -122,12 +121,12 @@ xcb_window_t X11Connection::createChild(xcb_window_t parent, int width, int heig
   return child;
 }
 
-void X11Connection::destroy(xcb_window_t window) {
+void Connection::destroy(xcb_window_t window) {
   xcb_destroy_window(x_, window);
   ++requests_;
 }
 
-bool X11Connection::copyRootArea(int x, int y, int width, int height) {
+bool Connection::copyRootArea(int x, int y, int width, int height) {
   if (width <= 0 || height <= 0 || width > 0xffff || height > 0xffff) return false;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_)).data;
   const xcb_pixmap_t copy = xcb_generate_id(x_);
@@ -149,19 +148,19 @@ bool X11Connection::copyRootArea(int x, int y, int width, int height) {
   return true;
 }
 
-std::uint32_t X11Connection::eventMaskOf(xcb_window_t window) {
+std::uint32_t Connection::eventMaskOf(xcb_window_t window) {
   const auto reply =
       own(xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, window), nullptr));
   return reply ? reply->your_event_mask : 0;
 }
 
-void X11Connection::setEventMask(xcb_window_t window, std::uint32_t mask) {
+void Connection::setEventMask(xcb_window_t window, std::uint32_t mask) {
   xcb_change_window_attributes(x_, window, XCB_CW_EVENT_MASK, &mask);
   ++requests_;
 }
 
-void X11Connection::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
-                                        std::array<std::uint32_t, 5> data) {
+void Connection::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
+                                     std::array<std::uint32_t, 5> data) {
   xcb_client_message_event_t event{};
   event.response_type = XCB_CLIENT_MESSAGE;
   event.format = 32;
@@ -175,7 +174,7 @@ void X11Connection::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
   ++requests_;
 }
 
-std::vector<xcb_atom_t> X11Connection::atomsOf(xcb_window_t window, xcb_atom_t property) {
+std::vector<xcb_atom_t> Connection::atomsOf(xcb_window_t window, xcb_atom_t property) {
   const auto cookie = xcb_get_property(x_, 0, window, property, XCB_ATOM_ATOM, 0, 64);
   const auto reply = own(xcb_get_property_reply(x_, cookie, nullptr));
   if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32) return {};
@@ -183,7 +182,7 @@ std::vector<xcb_atom_t> X11Connection::atomsOf(xcb_window_t window, xcb_atom_t p
   return {atoms, atoms + xcb_get_property_value_length(reply.get()) / 4};
 }
 
-Frame X11Connection::frameOf(xcb_window_t window) {
+Frame Connection::frameOf(xcb_window_t window) {
   Frame f;
   const auto geometry = own(xcb_get_geometry_reply(x_, xcb_get_geometry(x_, window), nullptr));
   if (!geometry) return f;
@@ -241,19 +240,19 @@ Frame X11Connection::frameOf(xcb_window_t window) {
   return f;
 }
 
-void X11Connection::map(xcb_window_t window) {
+void Connection::map(xcb_window_t window) {
   xcb_map_window(x_, window);
   ++requests_;
 }
 
-void X11Connection::flush() {
+void Connection::flush() {
   xcb_flush(x_);
 }
 
-int X11Connection::takeRequestCount() {
+int Connection::takeRequestCount() {
   const int n = requests_;
   requests_ = 0;
   return n;
 }
 
-}  // namespace desktop
+}  // namespace x11

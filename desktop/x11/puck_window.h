@@ -18,7 +18,7 @@
 #include "gif/decode.h"
 #include "show/puck_animation.h"
 
-namespace desktop {
+namespace x11 {
 
 class PuckWindow final : public QWidget {
  public:
@@ -65,4 +65,4 @@ class PuckWindow final : public QWidget {
   bool started_ = false;
 };
 
-}  // namespace desktop
+}  // namespace x11

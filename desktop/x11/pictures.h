@@ -13,14 +13,14 @@
 #include <optional>
 #include <vector>
 
-#include "desktop/x11_connection.h"
+#include "x11/connection.h"
 
-namespace desktop {
+namespace x11 {
 
 class WindowPictures {
  public:
   // REQUIRES: x.takesRgb32(window); `x` and the window outlive this.
-  WindowPictures(X11Connection& x, xcb_window_t window, double scale);
+  WindowPictures(Connection& x, xcb_window_t window, double scale);
   ~WindowPictures();
   WindowPictures(const WindowPictures&) = delete;
   WindowPictures& operator=(const WindowPictures&) = delete;
@@ -47,7 +47,7 @@ class WindowPictures {
   // Sends the picture to the server, on top of the others.
   void keep(std::optional<std::size_t> name, const QImage& picture);
 
-  X11Connection& x_;
+  Connection& x_;
   xcb_window_t window_;
   double scale_;
   std::vector<Kept> kept_;
@@ -55,4 +55,4 @@ class WindowPictures {
   bool tellingOfExposures_ = true;
 };
 
-}  // namespace desktop
+}  // namespace x11

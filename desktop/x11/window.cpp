@@ -1,4 +1,4 @@
-#include "desktop/x11_window.h"
+#include "x11/window.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace x11 {
 
 bool CloseGuard::eventFilter(QObject*, QEvent* event) {
   if (event->type() != QEvent::Close || !open) return false;
@@ -14,7 +14,7 @@ bool CloseGuard::eventFilter(QObject*, QEvent* event) {
   return true;
 }
 
-X11Window::X11Window(const char* traceName, QWidget& widget, const Context& context)
+Window::Window(const char* traceName, QWidget& widget, const Context& context)
     : traceName_(traceName),
       widget_(widget),
       x_(context.x),
@@ -23,20 +23,20 @@ X11Window::X11Window(const char* traceName, QWidget& widget, const Context& cont
       trace_(context.trace),
       lock_(context.lock) {}
 
-int X11Window::toX(int courtPixels) const {
+int Window::toX(int courtPixels) const {
   return static_cast<int>(std::lround(courtPixels * scale_));
 }
 
-int X11Window::toCourt(int xPixels) const {
+int Window::toCourt(int xPixels) const {
   return static_cast<int>(std::lround(xPixels / scale_));
 }
 
-xcb_window_t X11Window::window() const {
+xcb_window_t Window::window() const {
   if (window_ == XCB_WINDOW_NONE) window_ = static_cast<xcb_window_t>(widget_.winId());
   return window_;
 }
 
-void X11Window::prepareFirstMap(bool skipTaskbar) {
+void Window::prepareFirstMap(bool skipTaskbar) {
   // Set on the unmapped window, where the window manager reads them at the
   // first map; Qt adds its own states (stay on top, maximized) to these.
   // Sticky, on every virtual desktop: the rally follows the user around.
@@ -51,7 +51,7 @@ void X11Window::prepareFirstMap(bool skipTaskbar) {
   x_.changeProperty(window(), x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
 }
 
-void X11Window::refuseFocus() {
+void Window::refuseFocus() {
   // With WM_TAKE_FOCUS the window counts as focusable ("globally active")
   // however its input hint reads; a window manager that then keeps the focus
   // from it marks it as demanding attention. Without, it is a "no input"
@@ -65,28 +65,28 @@ void X11Window::refuseFocus() {
                     kept.data());
 }
 
-void X11Window::keepQuiet() {
+void Window::keepQuiet() {
   qtEventMask_ = x_.eventMaskOf(window());
   quiet_ = (qtEventMask_ & XCB_EVENT_MASK_STRUCTURE_NOTIFY) != 0;
 }
 
-void X11Window::leaveExposuresToServer() {
+void Window::leaveExposuresToServer() {
   qtEventMask_ &= ~XCB_EVENT_MASK_EXPOSURE;
   sendEventMask();
 }
 
-void X11Window::listenToStructure(bool on) {
+void Window::listenToStructure(bool on) {
   if (on == listening_) return;
   listening_ = on;
   sendEventMask();
 }
 
-void X11Window::sendEventMask() {
+void Window::sendEventMask() {
   x_.setEventMask(window(),
                   listening_ ? qtEventMask_ : qtEventMask_ & ~XCB_EVENT_MASK_STRUCTURE_NOTIFY);
 }
 
-void X11Window::quietenIfSettled() {
+void Window::quietenIfSettled() {
   // Mapped in Qt's eyes, sized, its size confirmed, and its place not
   // being learnt.
   if (quiet_ && mapSeen_ && sized_ && !sizeDirty_ && !learning_ && !awaitedSize_) {
@@ -94,23 +94,23 @@ void X11Window::quietenIfSettled() {
   }
 }
 
-void X11Window::mapChanged(bool mapped) {
+void Window::mapChanged(bool mapped) {
   mapSeen_ = mapped;
   quietenIfSettled();
 }
 
-void X11Window::configured(QSize size) {
+void Window::configured(QSize size) {
   if (awaitedSize_ != size) return;
   awaitedSize_.reset();
   quietenIfSettled();
 }
 
-void X11Window::stayAround() {
+void Window::stayAround() {
   staysAround_ = true;
   widget_.installEventFilter(&closeGuard_);
 }
 
-void X11Window::show(const show::Description& d, bool skipTaskbar) {
+void Window::show(const show::Description& d, bool skipTaskbar) {
   widget_.move(d.left + origin_.x(), d.top + origin_.y());
   widget_.resize(d.clientWidth, d.clientHeight);
   // The frame is not known before the window manager has made it: until the
@@ -120,33 +120,33 @@ void X11Window::show(const show::Description& d, bool skipTaskbar) {
   widget_.show();
 }
 
-void X11Window::setServerBackground(QColor colour) {
+void Window::setServerBackground(QColor colour) {
   // A TrueColor pixel, as on every display Qt's xcb platform supports.
   x_.setBackgroundPixel(window(), colour.rgb() & 0xffffffu);
 }
 
-void X11Window::showMaximized() {
+void Window::showMaximized() {
   fixedSize_ = false;
   prepareFirstMap(false);
   widget_.showMaximized();
 }
 
-QSize X11Window::clientSize() const {
+QSize Window::clientSize() const {
   // The frame is the window manager's, in X pixels.
   return {std::max(1, toX(wanted_.width) - frame_.left - frame_.right),
           std::max(toX(minimumClientHeight_), toX(wanted_.height) - frame_.top - frame_.bottom)};
 }
 
-void X11Window::setOuter(const Outer& bounds, Bound changed) {
+void Window::setOuter(const desktop::Outer& bounds, desktop::Bound changed) {
   wanted_ = bounds;
-  if (changed == Bound::Left || changed == Bound::Top) {
+  if (changed == desktop::Bound::Left || changed == desktop::Bound::Top) {
     positionDirty_ = true;
   } else {
     sizeDirty_ = true;
   }
 }
 
-void X11Window::commit() {
+void Window::commit() {
   if (minimized_ && !closed_) {
     // Mapping an iconic window asks the window manager to show it again.
     x_.map(window());
@@ -204,7 +204,7 @@ void X11Window::commit() {
   positionDirty_ = sizeDirty_ = false;
 }
 
-void X11Window::frameChanged(bool reframed) {
+void Window::frameChanged(bool reframed) {
   frame_ = x_.frameOf(window());
   if (reframed) {
     shift_ = {};
@@ -219,11 +219,11 @@ void X11Window::frameChanged(bool reframed) {
   x_.flush();
 }
 
-void X11Window::placedBy(int clientX, int clientY) {
+void Window::placedBy(int clientX, int clientY) {
   learnShift(QPoint(clientX - frame_.left, clientY - frame_.top));
 }
 
-void X11Window::learnShift(QPoint outerCorner) {
+void Window::learnShift(QPoint outerCorner) {
   if (!learning_ || !placed_) return;
   const QPoint shift = sent_ - outerCorner;
   if (shift.isNull()) {
@@ -245,7 +245,7 @@ void X11Window::learnShift(QPoint outerCorner) {
   }
 }
 
-void X11Window::checkPlace() {
+void Window::checkPlace() {
   const Frame now = x_.frameOf(window());
   const QPoint corner(now.x, now.y);
   if (learning_) {
@@ -265,29 +265,29 @@ void X11Window::checkPlace() {
   }
 }
 
-bool X11Window::isMoveOnly(int width, int height) {
+bool Window::isMoveOnly(int width, int height) {
   const QSize size(width, height);
   if (size == knownSize_) return true;
   knownSize_ = size;
   return false;
 }
 
-void X11Window::askToRemoveStates(xcb_atom_t first, xcb_atom_t second) {
+void Window::askToRemoveStates(xcb_atom_t first, xcb_atom_t second) {
   constexpr std::uint32_t kRemove = 0, kFromApplication = 1;
   x_.sendToWindowManager(window(), x_.atom("_NET_WM_STATE"),
                          {kRemove, first, second, kFromApplication, 0});
 }
 
-void X11Window::askToLeaveMaximized() {
+void Window::askToLeaveMaximized() {
   askToRemoveStates(x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
                     x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
-std::vector<xcb_atom_t> X11Window::states() {
+std::vector<xcb_atom_t> Window::states() {
   return x_.atomsOf(window(), x_.atom("_NET_WM_STATE"));
 }
 
-bool X11Window::isMaximized(const std::vector<xcb_atom_t>& current) {
+bool Window::isMaximized(const std::vector<xcb_atom_t>& current) {
   for (const xcb_atom_t state : current) {
     if (state == x_.atom("_NET_WM_STATE_MAXIMIZED_VERT") ||
         state == x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ")) {
@@ -297,7 +297,7 @@ bool X11Window::isMaximized(const std::vector<xcb_atom_t>& current) {
   return false;
 }
 
-void X11Window::stateChanged() {
+void Window::stateChanged() {
   const std::vector<xcb_atom_t> now = states();
   auto has = [&now](xcb_atom_t atom) {
     return std::find(now.begin(), now.end(), atom) != now.end();
@@ -320,7 +320,7 @@ void X11Window::stateChanged() {
   x_.flush();
 }
 
-void X11Window::restore() {
+void Window::restore() {
   widget_.showNormal();
   widget_.raise();
   widget_.activateWindow();
@@ -347,7 +347,7 @@ void X11Window::restore() {
              toCourt(frame_.width), toCourt(frame_.height)};
 }
 
-void X11Window::close() {
+void Window::close() {
   trace_.line((std::string("close ") + traceName_).c_str());
   closed_ = true;
   closeGuard_.open = false;
@@ -355,4 +355,4 @@ void X11Window::close() {
   x_.flush();
 }
 
-}  // namespace desktop
+}  // namespace x11
