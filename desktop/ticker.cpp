@@ -1,47 +1,52 @@
 #include "desktop/ticker.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace desktop {
 
-void Ticker::start(std::chrono::milliseconds interval, std::function<void()> tick) {
-  interval_ = interval;
+void Ticker::start(Mutex& held, TickSchedule::Clock::time_point firstTick,
+                   std::chrono::milliseconds interval, std::function<void()> tick) {
+  (void)held;
+  lock_.assertHeld();  // the same lock
+  schedule_.emplace(firstTick, interval);
   tick_ = std::move(tick);
-  const auto due = std::chrono::steady_clock::now() + interval;
-  thread_ = std::thread([this, due] { run(due); });
+  thread_ = std::thread([this] { run(); });
 }
 
-void Ticker::runAt(std::chrono::steady_clock::time_point when, std::function<void()> job) {
+void Ticker::runAt(Mutex& held, TickSchedule::Clock::time_point when, std::function<void()> job) {
+  (void)held;
+  lock_.assertHeld();  // the same lock
   job_ = std::move(job);
-  jobDue_ = when;
+  schedule_->setJob(when);
   changed_.notify_one();
 }
 
 void Ticker::stop() {
   {
-    const std::lock_guard held(lock_);
+    const MutexLock held(lock_);
     stopped_ = true;
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
-void Ticker::run(std::chrono::steady_clock::time_point due) {
-  using Clock = std::chrono::steady_clock;
-  std::unique_lock held(lock_);
-  for (;;) {
-    const auto next = [&] { return job_ && jobDue_ < due ? jobDue_ : due; };
-    // Waiting gives the lock up; it is held again on waking.
-    while (!stopped_ && Clock::now() < next()) changed_.wait_until(held, next());
-    if (stopped_) return;
-    if (job_ && jobDue_ <= std::min(Clock::now(), due)) {
-      std::exchange(job_, nullptr)();
-      continue;
+void Ticker::run() {
+  using Clock = TickSchedule::Clock;
+  const MutexLock held(lock_);
+  while (!stopped_) {
+    switch (schedule_->take(Clock::now())) {
+      case TickSchedule::Run::Nothing:
+        // Waiting gives the lock up; it is held again on waking.
+        lock_.waitUntil(changed_, schedule_->wakeAt());
+        break;
+      case TickSchedule::Run::Job:
+        std::exchange(job_, nullptr)();
+        break;
+      case TickSchedule::Run::Tick:
+        tick_();
+        schedule_->tickRan(Clock::now());
+        break;
     }
-    tick_();
-    due += interval_;
-    if (const auto now = Clock::now(); due <= now) due = now + interval_;
   }
 }
 

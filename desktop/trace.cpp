@@ -34,9 +34,11 @@ void Trace::frame(std::size_t index) {
   std::fprintf(file_, "frame %lld %zu\n", static_cast<long long>(clock_.elapsed()), index);
 }
 
-void Trace::line(const char* text) {
-  if (file_ != nullptr)
-    std::fprintf(file_, "%s %lld\n", text, static_cast<long long>(clock_.elapsed()));
+void Trace::line(std::string_view text) {
+  if (file_ != nullptr) {
+    std::fprintf(file_, "%.*s %lld\n", static_cast<int>(text.size()), text.data(),
+                 static_cast<long long>(clock_.elapsed()));
+  }
 }
 
 }  // namespace desktop

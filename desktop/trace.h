@@ -1,11 +1,12 @@
 // The diagnostic trace: one line per tick and per animation frame, and a line
 // for each event of the show's life, to the file that ZOPZAP_TRACE names;
-// off when it is unset. One caller at a time (the program's lock).
+// off when it is unset. One caller at a time (the program's lock guards it).
 #pragma once
 
 #include <QElapsedTimer>
 #include <cstddef>
 #include <cstdio>
+#include <string_view>
 
 #include "rally/rally.h"
 
@@ -25,7 +26,7 @@ class Trace {
   // "frame MS INDEX"
   void frame(std::size_t index);
   // "WORDS MS"
-  void line(const char* text);
+  void line(std::string_view text);
 
  private:
   const QElapsedTimer& clock_;

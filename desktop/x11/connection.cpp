@@ -183,14 +183,14 @@ std::vector<xcb_atom_t> Connection::atomsOf(xcb_window_t window, xcb_atom_t prop
 }
 
 Frame Connection::frameOf(xcb_window_t window) {
-  Frame f;
   const auto geometry = own(xcb_get_geometry_reply(x_, xcb_get_geometry(x_, window), nullptr));
-  if (!geometry) return f;
+  if (!geometry) return {};
   const xcb_window_t root = geometry->root;
   const auto at = own(xcb_translate_coordinates_reply(
       x_, xcb_translate_coordinates(x_, window, root, 0, 0), nullptr));
-  if (!at) return f;
-  const int clientWidth = geometry->width, clientHeight = geometry->height;
+  if (!at) return {};
+  const QPoint client(at->dst_x, at->dst_y);
+  const QSize clientSize(geometry->width, geometry->height);
 
   const auto extents = own(xcb_get_property_reply(
       x_, xcb_get_property(x_, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
@@ -198,16 +198,9 @@ Frame Connection::frameOf(xcb_window_t window) {
   if (extents && extents->type == XCB_ATOM_CARDINAL && extents->format == 32 &&
       xcb_get_property_value_length(extents.get()) == 16) {
     const auto* e = static_cast<const std::uint32_t*>(xcb_get_property_value(extents.get()));
-    f.left = static_cast<int>(e[0]);
-    f.right = static_cast<int>(e[1]);
-    f.top = static_cast<int>(e[2]);
-    f.bottom = static_cast<int>(e[3]);
-    f.x = at->dst_x - f.left;
-    f.y = at->dst_y - f.top;
-    f.width = clientWidth + f.left + f.right;
-    f.height = clientHeight + f.top + f.bottom;
-    f.fromExtents = true;
-    return f;
+    if (const auto told = frameFromExtents({e[0], e[1], e[2], e[3]}, client, clientSize)) {
+      return *told;
+    }
   }
 
   xcb_window_t ancestor = window;
@@ -221,23 +214,8 @@ Frame Connection::frameOf(xcb_window_t window) {
     outer = own(xcb_get_geometry_reply(x_, xcb_get_geometry(x_, ancestor), nullptr));
   }
   const xcb_get_geometry_reply_t& g = outer ? *outer : *geometry;
-  // A child of the root window: its place is in root coordinates, and it is
-  // the top-left corner of its border.
-  f.border = g.border_width;
-  f.x = ancestor == window ? at->dst_x - g.border_width : g.x;
-  f.y = ancestor == window ? at->dst_y - g.border_width : g.y;
-  f.width = g.width + 2 * g.border_width;
-  f.height = g.height + 2 * g.border_width;
-  f.left = at->dst_x - f.x;
-  f.top = at->dst_y - f.y;
-  f.right = f.width - f.left - clientWidth;
-  f.bottom = f.height - f.top - clientHeight;
-  if (f.left < 0 || f.right < 0 || f.top < 0 || f.bottom < 0) {
-    // An ancestor that does not hold the client: a frame the window manager
-    // is still building. No frame, until it says otherwise.
-    return {at->dst_x, at->dst_y, clientWidth, clientHeight, 0, 0, 0, 0, 0, false};
-  }
-  return f;
+  return frameFromTree(client, clientSize, ancestor != window && outer, QPoint(g.x, g.y),
+                       QSize(g.width, g.height), g.border_width);
 }
 
 void Connection::map(xcb_window_t window) {

@@ -13,17 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace x11 {
+#include "x11/decisions.h"
 
-// The frame a window manager put around a client window: the outer
-// rectangle in root coordinates, borders included, and how far the client
-// area lies inside it on each side.
-struct Frame {
-  int x = 0, y = 0, width = 0, height = 0;
-  int left = 0, right = 0, top = 0, bottom = 0;
-  int border = 0;            // the frame window's own X border
-  bool fromExtents = false;  // told by _NET_FRAME_EXTENTS, not found in the tree
-};
+namespace x11 {
 
 class Connection {
  public:

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "show/timeline.h"
 
@@ -20,11 +21,13 @@ xcb_connection_t* qtConnection() {
 
 }  // namespace
 
+Program::Shared::Shared(const QElapsedTimer& clock, xcb_connection_t* connection,
+                        std::function<void(UiWork::Work)> runLocked)
+    : trace(clock), x(connection), ui(std::move(runLocked)) {}
+
 Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture)
-    : trace_(clock_), x11_(qtConnection()) {
+    : shared_(clock_, qtConnection(), [this](UiWork::Work work) { runLocked(std::move(work)); }) {
   clock_.start();
-  frameExtentsAtom_ = x11_.atom("_NET_FRAME_EXTENTS");
-  stateAtom_ = x11_.atom("_NET_WM_STATE");
   // Qt keeps a screen's top-left the same in its own pixels and the X
   // server's; sizes differ by the screen's scale factor.
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -34,32 +37,62 @@ Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redP
   mainWidget_ = std::make_unique<MainWindow>();
   rightPaddleWidget_ = makePaddleWindow(Qt::red);
   leftPaddleWidget_ = makePaddleWindow(Qt::white);
-  puckWidget_ = std::make_unique<PuckWindow>(dancer, clock_, lock_,
-                                             [this](std::size_t i) { trace_.frame(i); });
-  const Window::Context context{x11_, origin, scale_, trace_, lock_};
-  mainWindow_ = std::make_unique<Window>("mainWindow", *mainWidget_, context);
-  // Whatever the frame, the buttons stay whole.
-  mainWindow_->setMinimumClientHeight(show::kBarMinimumClientHeight);
-  rightPaddleWindow_ = std::make_unique<Window>("rightPaddleWindow", *rightPaddleWidget_, context);
-  leftPaddleWindow_ = std::make_unique<Window>("leftPaddleWindow", *leftPaddleWidget_, context);
-  puckWindow_ = std::make_unique<Window>("puckWindow", *puckWidget_, context);
+  puckWidget_ = std::make_unique<PuckWindow>([this] {
+    QTimer::singleShot(0, puckWidget_.get(), [this] {
+      runLocked([this] {
+        lock_.assertHeld();
+        if (shared_.puckFrames->started()) return;
+        shared_.puckFrames->begin();
+        showFrameOnWidget();
+        scheduleFrame();
+      });
+    });
+  });
+  // The native windows are made now, once: no flags or parents change
+  // once shown.
+  ids_ = {static_cast<xcb_window_t>(mainWidget_->winId()),
+          static_cast<xcb_window_t>(rightPaddleWidget_->winId()),
+          static_cast<xcb_window_t>(leftPaddleWidget_->winId()),
+          static_cast<xcb_window_t>(puckWidget_->winId())};
 
-  handlers_ = std::make_unique<desktop::MainFormHandlers>(*this, greenPicture, redPicture);
+  frameExtentsAtom_ = shared_.x.atom("_NET_FRAME_EXTENTS");
+  stateAtom_ = shared_.x.atom("_NET_WM_STATE");
+  const Window::Context context{shared_.x, origin, scale_, shared_.trace, shared_.ui};
+  shared_.mainWindow.emplace("mainWindow", *mainWidget_, ids_[kMain], context);
+  // Whatever the frame, the buttons stay whole.
+  shared_.mainWindow->setMinimumClientHeight(show::kBarMinimumClientHeight);
+  shared_.rightPaddleWindow.emplace("rightPaddleWindow", *rightPaddleWidget_, ids_[kRightPaddle],
+                                    context);
+  shared_.leftPaddleWindow.emplace("leftPaddleWindow", *leftPaddleWidget_, ids_[kLeftPaddle],
+                                   context);
+  shared_.puckWindow.emplace("puckWindow", *puckWidget_, ids_[kPuck], context);
+  shared_.puckFrames.emplace(dancer, clock_, shared_.trace);
+  shared_.handlers.emplace(*this, greenPicture, redPicture);
+
   QObject::connect(&mainWidget_->aboutButton(), &QPushButton::clicked, [this] {
-    const std::lock_guard held(lock_);
-    handlers_->Button2Click();
+    runLocked([this] {
+      lock_.assertHeld();
+      shared_.handlers->Button2Click();
+    });
   });
   QObject::connect(&mainWidget_->closeButton(), &QPushButton::clicked, [this] {
-    const std::lock_guard held(lock_);
-    handlers_->Button1Click();
+    runLocked([this] {
+      lock_.assertHeld();
+      shared_.handlers->Button1Click();
+    });
   });
   barTimer_.setTimerType(Qt::PreciseTimer);
   barTimer_.setInterval(show::kBarTimerMs);
   QObject::connect(&barTimer_, &QTimer::timeout, [this] {
-    const std::lock_guard held(lock_);
-    handlers_->Timer1Timer();
+    runLocked([this] {
+      lock_.assertHeld();
+      shared_.handlers->Timer1Timer();
+    });
     mainWidget_->aboutButton().setFocus();
-    trace_.line("bar");
+    runLocked([this] {
+      lock_.assertHeld();
+      shared_.trace.line("bar");
+    });
   });
   qApp->installNativeEventFilter(this);
 }
@@ -69,65 +102,114 @@ Program::~Program() {
   qApp->removeNativeEventFilter(this);
 }
 
+template <typename Work>
+void Program::runLocked(Work&& work) {
+  std::vector<UiWork::Work> after;
+  {
+    const desktop::MutexLock held(lock_);
+    work();
+    after = shared_.ui.take();
+  }
+  for (const UiWork::Work& w : after) w();
+}
+
+void Program::postUiWork() {
+  std::vector<UiWork::Work> work = shared_.ui.take();
+  if (work.empty()) return;
+  QMetaObject::invokeMethod(
+      qApp,
+      [work = std::move(work)] {
+        for (const UiWork::Work& w : work) w();
+      },
+      Qt::QueuedConnection);
+}
+
+std::array<Window*, 4> Program::windows() {
+  return {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
+          &*shared_.puckWindow};
+}
+
+desktop::WindowOps& Program::mainWindow() {
+  return *shared_.mainWindow;
+}
+desktop::WindowOps& Program::rightPaddleWindow() {
+  return *shared_.rightPaddleWindow;
+}
+desktop::WindowOps& Program::leftPaddleWindow() {
+  return *shared_.leftPaddleWindow;
+}
+desktop::WindowOps& Program::puckWindow() {
+  return *shared_.puckWindow;
+}
+
 void Program::commitBounds() {
   for (Window* window : windows()) window->commit();
-  x11_.flush();
+  shared_.x.flush();
+}
+
+void Program::stopBarTimer() {
+  shared_.ui.add([this] { barTimer_.stop(); });
 }
 
 void Program::start() {
-  const std::lock_guard held(lock_);
   // The timers are armed as the main window's description is read, before
-  // its creation handler runs. The first tick waits for the lock: until the
-  // windows have been shown.
-  gameTimer_.start(std::chrono::milliseconds(show::kGameTimerMs), [this] {
-    x11_.takeRequestCount();  // what went out between ticks is not this tick's
-    handlers_->TimerSpelTimer();
-    trace_.tick(handlers_->rally(), x11_.takeRequestCount());
-  });
+  // its creation handler runs; the game timer's thread starts once the
+  // windows have been shown, and catches up at once if its first tick is
+  // due by then.
+  const auto armed = std::chrono::steady_clock::now();
   barTimer_.start();
-  handlers_->FormCreate();
-  mainWindow_->showMaximized();
-  for (Window* follower : {rightPaddleWindow_.get(), leftPaddleWindow_.get(), puckWindow_.get()}) {
-    follower->refuseFocus();
-    follower->stayAround();
-    follower->keepQuiet();
-  }
-  // The paddle windows are one colour, which the server fills in itself:
-  // windows passing over them cost no repaint.
-  rightPaddleWindow_->setServerBackground(Qt::red);
-  leftPaddleWindow_->setServerBackground(Qt::white);
-  rightPaddleWindow_->leaveExposuresToServer();
-  leftPaddleWindow_->leaveExposuresToServer();
-  if (x11_.takesRgb32(puckWindow_->window())) {
-    puckPictures_ = std::make_unique<WindowPictures>(x11_, puckWindow_->window(), scale_);
-    // The frames are drawn on the game timer's thread too: a frame costs one
-    // small request there, and the user-interface thread stays asleep.
-    puckWidget_->drawOnServer(
-        [this](std::optional<std::size_t> name, const std::function<QImage()>& draw) {
-          puckPictures_->show(name, draw);
-        },
-        [this](gif::Millis due) {
-          const auto wait = std::chrono::milliseconds(std::max<qint64>(0, due - clock_.elapsed()));
-          gameTimer_.runAt(std::chrono::steady_clock::now() + wait,
-                           [this] { puckWidget_->nextFrame(); });
+  runLocked([this] {
+    lock_.assertHeld();
+    shared_.handlers->FormCreate();
+    shared_.mainWindow->showMaximized();
+    for (Window* follower :
+         {&*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow, &*shared_.puckWindow}) {
+      follower->refuseFocus();
+      follower->stayAround();
+      follower->keepQuiet();
+    }
+    // The paddle windows are one colour, which the server fills in itself:
+    // windows passing over them cost no repaint.
+    shared_.rightPaddleWindow->setServerBackground(Qt::red);
+    shared_.leftPaddleWindow->setServerBackground(Qt::white);
+    shared_.rightPaddleWindow->leaveExposuresToServer();
+    shared_.leftPaddleWindow->leaveExposuresToServer();
+    if (shared_.x.takesRgb32(ids_[kPuck])) {
+      // The frames are drawn on the game timer's thread: a frame costs one
+      // small request there, and the user-interface thread stays asleep.
+      shared_.puckFrames->showOn(std::make_unique<WindowPictures>(shared_.x, ids_[kPuck], scale_));
+      awaitingPictureExposure_ = true;
+    }
+    shared_.rightPaddleWindow->show(show::kRightPaddleWindow, true);
+    shared_.leftPaddleWindow->show(show::kLeftPaddleWindow, true);
+    shared_.puckWindow->show(show::kPuckWindow, true);
+  });
+  runLocked([this, armed] {
+    lock_.assertHeld();
+    gameTimer_.start(
+        lock_, armed + std::chrono::milliseconds(show::kGameTimerMs),
+        std::chrono::milliseconds(show::kGameTimerMs), [this] {
+          lock_.assertHeld();
+          shared_.x.takeRequestCount();  // what went out between ticks is not this tick's
+          shared_.handlers->TimerSpelTimer();
+          shared_.trace.tick(shared_.handlers->rally(), shared_.x.takeRequestCount());
+          postUiWork();
         });
-  }
-  rightPaddleWindow_->show(show::kRightPaddleWindow, true);
-  leftPaddleWindow_->show(show::kLeftPaddleWindow, true);
-  puckWindow_->show(show::kPuckWindow, true);
-  const rally::Court& court = handlers_->rally().PanelBana;
-  char scale[32];
-  std::snprintf(scale, sizeof scale, "scale %g", scale_);
-  trace_.line(scale);
-  trace_.line(
-      ("court " + std::to_string(court.Width) + " " + std::to_string(court.Height)).c_str());
-  trace_.line("shown");
+    const rally::Court& court = shared_.handlers->rally().PanelBana;
+    char scale[32];
+    std::snprintf(scale, sizeof scale, "scale %g", scale_);
+    shared_.trace.line(scale);
+    shared_.trace.line("court " + std::to_string(court.Width) + " " + std::to_string(court.Height));
+    shared_.trace.line("shown");
+  });
 }
 
 void Program::closeAsIfClosePressed() {
-  const std::lock_guard held(lock_);
-  trace_.line("signal");
-  handlers_->Button1Click();
+  runLocked([this] {
+    lock_.assertHeld();
+    shared_.trace.line("signal");
+    shared_.handlers->Button1Click();
+  });
 }
 
 desktop::DesktopCapture Program::captureDesktop() {
@@ -138,7 +220,7 @@ desktop::DesktopCapture Program::captureDesktop() {
   const double ratio = screen->devicePixelRatio();
   const QRect r = screen->geometry();
   const QSize pixels(qRound(r.width() * ratio), qRound(r.height() * ratio));
-  if (!x11_.copyRootArea(r.x(), r.y(), pixels.width(), pixels.height())) return {};
+  if (!shared_.x.copyRootArea(r.x(), r.y(), pixels.width(), pixels.height())) return {};
   return {pixels, ratio};
 }
 
@@ -148,6 +230,11 @@ std::uint64_t Program::timeOfDaySeed() {
 }
 
 void Program::showMessage(const std::string& text) {
+  shared_.trace.line("about-open");
+  shared_.ui.add([this, text] { openBox(text); });
+}
+
+void Program::openBox(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, show::kApplicationTitle, QString::fromStdString(text),
                   QMessageBox::Ok);
   // Application-modal: the bar and the followers ignore input while it is
@@ -155,94 +242,89 @@ void Program::showMessage(const std::string& text) {
   // windows, or it would open under them.
   box.setWindowModality(Qt::ApplicationModal);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  trace_.line("about-open");
-  {
-    // Its loop takes the lock for what it handles, and the ticks go on.
-    struct Unlocked {
-      std::mutex& lock;
-      explicit Unlocked(std::mutex& l) : lock(l) { lock.unlock(); }
-      ~Unlocked() { lock.lock(); }
-    } unlocked(lock_);
-    box.exec();
-  }
-  trace_.line("about-closed");
+  box.exec();
+  runLocked([this] {
+    lock_.assertHeld();
+    shared_.trace.line("about-closed");
+  });
 }
 
-void Program::later(std::function<void()> then) {
-  QTimer::singleShot(0, qApp, [this, then = std::move(then)] {
-    const std::lock_guard held(lock_);
-    then();
+void Program::scheduleFrame() {
+  const auto due = shared_.puckFrames->nextDue();
+  if (!due) return;
+  const auto wait = std::chrono::milliseconds(std::max<qint64>(0, *due - clock_.elapsed()));
+  gameTimer_.runAt(lock_, std::chrono::steady_clock::now() + wait, [this] {
+    lock_.assertHeld();
+    shared_.puckFrames->next();
+    showFrameOnWidget();
+    scheduleFrame();
+    postUiWork();
   });
+}
+
+void Program::showFrameOnWidget() {
+  if (shared_.puckFrames->pictures() != nullptr) return;
+  shared_.ui.add([this, box = shared_.puckFrames->box()] { puckWidget_->showBox(box); });
 }
 
 bool Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
   if (type != "xcb_generic_event_t") return false;
-  const std::lock_guard held(lock_);
-  const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  const int kind = event->response_type & 0x7f;
-  if (kind == XCB_REPARENT_NOTIFY) {
-    // A new frame (or none, where the window manager has gone). After Qt
-    // has seen the event too, and the window manager has likely finished
-    // the frame.
-    const auto* notify = static_cast<const xcb_reparent_notify_event_t*>(message);
-    for (Window* window : windows()) {
-      if (window->window() == notify->window) {
-        later([window] { window->frameChanged(true); });
+  const Notice notice =
+      noticeOf(*static_cast<const xcb_generic_event_t*>(message), frameExtentsAtom_, stateAtom_);
+  if (notice.kind == Notice::Kind::None) return false;
+  const auto ours = std::find(ids_.begin(), ids_.end(), notice.window);
+  bool spared = false;
+  if (ours != ids_.end()) {
+    runLocked([&] {
+      lock_.assertHeld();
+      spared = handle(notice, static_cast<Which>(ours - ids_.begin()));
+    });
+  } else if (notice.kind == Notice::Kind::Exposed && awaitingPictureExposure_) {
+    // The puck's first exposure comes to its picture, which covers the puck
+    // window from before the window is first mapped; it starts the
+    // animation, and is the last the program hears of.
+    runLocked([&] {
+      lock_.assertHeld();
+      WindowPictures* pictures = shared_.puckFrames->pictures();
+      if (!pictures->holds(notice.window)) return;
+      spared = true;
+      if (!pictures->leaveExposuresToServer()) return;  // before any new picture
+      awaitingPictureExposure_ = false;
+      shared_.puckWindow->leaveExposuresToServer();
+      if (!shared_.puckFrames->started()) {
+        shared_.puckFrames->begin();
+        scheduleFrame();
       }
-    }
-    return false;
+    });
   }
-  if (kind == XCB_MAP_NOTIFY || kind == XCB_UNMAP_NOTIFY) {
-    const xcb_window_t mapped = kind == XCB_MAP_NOTIFY
-                                    ? static_cast<const xcb_map_notify_event_t*>(message)->window
-                                    : static_cast<const xcb_unmap_notify_event_t*>(message)->window;
-    for (Window* window : windows()) {
-      if (window->window() == mapped) window->mapChanged(kind == XCB_MAP_NOTIFY);
-    }
-    return false;
-  }
-  if (kind == XCB_CONFIGURE_NOTIFY) {
-    const auto* notify = static_cast<const xcb_configure_notify_event_t*>(message);
-    for (Window* window : windows()) {
-      if (window->window() != notify->window) continue;
-      const bool fromWindowManager = (event->response_type & 0x80) != 0;
-      if (fromWindowManager) window->placedBy(notify->x, notify->y);  // in root coordinates
+  return spared;
+}
+
+bool Program::handle(const Notice& notice, Which which) {
+  Window& window = *windows()[which];
+  // Frames and states are looked at after Qt has seen the event too, so
+  // that its window state is fresh, and the window manager has likely
+  // finished the frame.
+  switch (notice.kind) {
+    case Notice::Kind::Reframed:  // a new frame, or none where the window manager has gone
+      shared_.ui.lockedAfter(0, qApp, [&window] { window.frameChanged(true); });
+      return false;
+    case Notice::Kind::ExtentsChanged:
+      shared_.ui.lockedAfter(0, qApp, [&window] { window.frameChanged(false); });
+      return false;
+    case Notice::Kind::StateChanged:
+      shared_.ui.lockedAfter(0, qApp, [&window] { window.stateChanged(); });
+      return false;
+    case Notice::Kind::Mapped:
+    case Notice::Kind::Unmapped:
+      window.mapChanged(notice.kind == Notice::Kind::Mapped);
+      return false;
+    case Notice::Kind::Configured:
       // Qt still gets this event whatever the window's event mask becomes.
-      window->configured(QSize(notify->width, notify->height));
-      // A follower that only moved: Qt would ask the server for the frame
-      // margins again, a round trip per window and tick, to update a
-      // position nothing reads (the Window keeps its own). Size changes
-      // go to Qt.
-      return window != mainWindow_.get() && window->isMoveOnly(notify->width, notify->height);
-    }
-    return false;
-  }
-  if (kind == XCB_EXPOSE) {
-    // The server draws the followers itself, and the paddles never hear of
-    // exposures; the puck's first starts its animation, and is the last one
-    // it hears of. It comes to its picture, which covers the puck window
-    // from before the window is first mapped.
-    const auto* expose = static_cast<const xcb_expose_event_t*>(message);
-    if (puckPictures_ && puckPictures_->holds(expose->window)) {
-      if (puckPictures_->leaveExposuresToServer()) {  // before any new picture
-        puckWindow_->leaveExposuresToServer();
-        puckWidget_->exposed();
-      }
-      return true;
-    }
-    return false;
-  }
-  if (kind != XCB_PROPERTY_NOTIFY) return false;
-  const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
-  if (notify->atom != frameExtentsAtom_ && notify->atom != stateAtom_) return false;
-  for (Window* window : windows()) {
-    if (window->window() != notify->window) continue;
-    // After Qt has seen the event too, so that its window state is fresh.
-    if (notify->atom == frameExtentsAtom_) {
-      later([window] { window->frameChanged(false); });
-    } else {
-      later([window] { window->stateChanged(); });
-    }
+      return spareQt(which == kMain ? Role::Main : Role::Follower, window.configured(notice));
+    case Notice::Kind::Exposed:  // the window's own: Qt paints it
+    case Notice::Kind::None:
+      return false;
   }
   return false;
 }

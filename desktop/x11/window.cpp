@@ -2,7 +2,6 @@
 
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,27 +13,56 @@ bool CloseGuard::eventFilter(QObject*, QEvent* event) {
   return true;
 }
 
-Window::Window(const char* traceName, QWidget& widget, const Context& context)
+void UiWork::lockedAfter(int ms, QObject* context, Work work) {
+  add([this, ms, context, work = std::move(work)] {
+    QTimer::singleShot(ms, context, [this, work] { runLocked_(work); });
+  });
+}
+
+void StructureEvents::follow(Connection& x, xcb_window_t window) {
+  qtEventMask_ = x.eventMaskOf(window);
+  quiet_ = (qtEventMask_ & XCB_EVENT_MASK_STRUCTURE_NOTIFY) != 0;
+}
+
+void StructureEvents::dropExposures(Connection& x, xcb_window_t window) {
+  qtEventMask_ &= ~XCB_EVENT_MASK_EXPOSURE;
+  x.setEventMask(window,
+                 listening_ ? qtEventMask_ : qtEventMask_ & ~XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+}
+
+void StructureEvents::listen(Connection& x, xcb_window_t window, bool on) {
+  if (on == listening_) return;
+  listening_ = on;
+  x.setEventMask(window,
+                 listening_ ? qtEventMask_ : qtEventMask_ & ~XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+}
+
+void StructureEvents::expectSize(Connection& x, xcb_window_t window, QSize size) {
+  // Qt learns the new size from the X server's answer.
+  if (!quiet_) return;
+  listen(x, window, true);
+  awaitedSize_ = size;
+}
+
+void StructureEvents::quietenIf(Connection& x, xcb_window_t window, bool settled) {
+  if (quiet_ && mapSeen_ && settled && !awaitedSize_) listen(x, window, false);
+}
+
+bool StructureEvents::sizeUnchanged(QSize size) {
+  if (size == knownSize_) return true;
+  knownSize_ = size;
+  return false;
+}
+
+Window::Window(const char* traceName, QWidget& widget, xcb_window_t window, const Context& context)
     : traceName_(traceName),
       widget_(widget),
+      window_(window),
       x_(context.x),
       origin_(context.origin),
       scale_(context.scale),
       trace_(context.trace),
-      lock_(context.lock) {}
-
-int Window::toX(int courtPixels) const {
-  return static_cast<int>(std::lround(courtPixels * scale_));
-}
-
-int Window::toCourt(int xPixels) const {
-  return static_cast<int>(std::lround(xPixels / scale_));
-}
-
-xcb_window_t Window::window() const {
-  if (window_ == XCB_WINDOW_NONE) window_ = static_cast<xcb_window_t>(widget_.winId());
-  return window_;
-}
+      ui_(context.ui) {}
 
 void Window::prepareFirstMap(bool skipTaskbar) {
   // Set on the unmapped window, where the window manager reads them at the
@@ -45,96 +73,77 @@ void Window::prepareFirstMap(bool skipTaskbar) {
     states.push_back(x_.atom("_NET_WM_STATE_SKIP_TASKBAR"));
     states.push_back(x_.atom("_NET_WM_STATE_SKIP_PAGER"));
   }
-  x_.changeProperty(window(), x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+  x_.changeProperty(window_, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
                     static_cast<std::uint32_t>(states.size()), states.data());
   const std::uint32_t allDesktops = 0xffffffffu;
-  x_.changeProperty(window(), x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+  x_.changeProperty(window_, x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
 }
 
 void Window::refuseFocus() {
-  // With WM_TAKE_FOCUS the window counts as focusable ("globally active")
-  // however its input hint reads; a window manager that then keeps the focus
-  // from it marks it as demanding attention. Without, it is a "no input"
-  // window, which is never focused and never denied.
+  // A window manager that keeps the focus from a focusable window marks it
+  // as demanding attention; a "no input" window is never focused and never
+  // denied.
   const xcb_atom_t protocols = x_.atom("WM_PROTOCOLS");
-  std::vector<xcb_atom_t> kept;
-  for (const xcb_atom_t protocol : x_.atomsOf(window(), protocols)) {
-    if (protocol != x_.atom("WM_TAKE_FOCUS")) kept.push_back(protocol);
-  }
-  x_.changeProperty(window(), protocols, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(kept.size()),
+  const std::vector<xcb_atom_t> kept =
+      withoutTakeFocus(x_.atomsOf(window_, protocols), x_.atom("WM_TAKE_FOCUS"));
+  x_.changeProperty(window_, protocols, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(kept.size()),
                     kept.data());
 }
 
 void Window::keepQuiet() {
-  qtEventMask_ = x_.eventMaskOf(window());
-  quiet_ = (qtEventMask_ & XCB_EVENT_MASK_STRUCTURE_NOTIFY) != 0;
+  structure_.follow(x_, window_);
 }
 
 void Window::leaveExposuresToServer() {
-  qtEventMask_ &= ~XCB_EVENT_MASK_EXPOSURE;
-  sendEventMask();
-}
-
-void Window::listenToStructure(bool on) {
-  if (on == listening_) return;
-  listening_ = on;
-  sendEventMask();
-}
-
-void Window::sendEventMask() {
-  x_.setEventMask(window(),
-                  listening_ ? qtEventMask_ : qtEventMask_ & ~XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+  structure_.dropExposures(x_, window_);
 }
 
 void Window::quietenIfSettled() {
-  // Mapped in Qt's eyes, sized, its size confirmed, and its place not
-  // being learnt.
-  if (quiet_ && mapSeen_ && sized_ && !sizeDirty_ && !learning_ && !awaitedSize_) {
-    listenToStructure(false);
-  }
+  // Sized, its size confirmed, and its place not being learnt.
+  structure_.quietenIf(x_, window_, sized_ && !sizeDirty_ && !learning_);
 }
 
 void Window::mapChanged(bool mapped) {
-  mapSeen_ = mapped;
+  structure_.mapChanged(mapped);
   quietenIfSettled();
 }
 
-void Window::configured(QSize size) {
-  if (awaitedSize_ != size) return;
-  awaitedSize_.reset();
-  quietenIfSettled();
+bool Window::configured(const Notice& notice) {
+  if (notice.fromWindowManager) {
+    // In root coordinates: the client area's corner.
+    learnShift(QPoint(notice.place.x() - frame_.left, notice.place.y() - frame_.top));
+  }
+  if (structure_.configured(notice.size)) quietenIfSettled();
+  return structure_.sizeUnchanged(notice.size);
 }
 
 void Window::stayAround() {
   staysAround_ = true;
-  widget_.installEventFilter(&closeGuard_);
+  ui_.add([this] { widget_.installEventFilter(&closeGuard_); });
 }
 
 void Window::show(const show::Description& d, bool skipTaskbar) {
-  widget_.move(d.left + origin_.x(), d.top + origin_.y());
-  widget_.resize(d.clientWidth, d.clientHeight);
   // The frame is not known before the window manager has made it: until the
   // first tick sets them, the client size stands for the outer one.
   wanted_ = {d.left, d.top, d.clientWidth, d.clientHeight};
   prepareFirstMap(skipTaskbar);
-  widget_.show();
+  const QPoint at = QPoint(d.left, d.top) + origin_;
+  ui_.add([this, at, d] {
+    widget_.move(at);
+    widget_.resize(d.clientWidth, d.clientHeight);
+    widget_.show();
+  });
 }
 
 void Window::setServerBackground(QColor colour) {
   // A TrueColor pixel, as on every display Qt's xcb platform supports.
-  x_.setBackgroundPixel(window(), colour.rgb() & 0xffffffu);
+  x_.setBackgroundPixel(window_, colour.rgb() & 0xffffffu);
 }
 
 void Window::showMaximized() {
   fixedSize_ = false;
   prepareFirstMap(false);
-  widget_.showMaximized();
-}
-
-QSize Window::clientSize() const {
-  // The frame is the window manager's, in X pixels.
-  return {std::max(1, toX(wanted_.width) - frame_.left - frame_.right),
-          std::max(toX(minimumClientHeight_), toX(wanted_.height) - frame_.top - frame_.bottom)};
+  ui_.add([this] { widget_.showMaximized(); });
 }
 
 void Window::setOuter(const desktop::Outer& bounds, desktop::Bound changed) {
@@ -149,7 +158,7 @@ void Window::setOuter(const desktop::Outer& bounds, desktop::Bound changed) {
 void Window::commit() {
   if (minimized_ && !closed_) {
     // Mapping an iconic window asks the window manager to show it again.
-    x_.map(window());
+    x_.map(window_);
     minimized_ = false;
   }
   if (!positionDirty_ && !sizeDirty_) return;
@@ -160,7 +169,8 @@ void Window::commit() {
     // With north-west gravity the window manager puts the frame's outer
     // top-left corner where we ask; without a window manager there is no frame.
     mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
-    sent_ = QPoint(toX(wanted_.left), toX(wanted_.top)) + origin_ + shift_;
+    sent_ =
+        QPoint(toXPixels(wanted_.left, scale_), toXPixels(wanted_.top, scale_)) + origin_ + shift_;
     values[n++] = static_cast<std::uint32_t>(sent_.x());
     values[n++] = static_cast<std::uint32_t>(sent_.y());
     placed_ = true;
@@ -170,42 +180,29 @@ void Window::commit() {
       // looks at its frame itself, twice, once the window manager has had a
       // while, and long before a user could have moved it.
       placeChecked_ = true;
-      for (const int ms : {150, 1000}) {
-        QTimer::singleShot(ms, &widget_, [this] {
-          const std::lock_guard held(lock_);
-          checkPlace();
-        });
-      }
+      for (const int ms : {150, 1000}) ui_.lockedAfter(ms, &widget_, [this] { checkPlace(); });
     }
   }
   if (sizeDirty_) {
-    const QSize client = clientSize();
-    // Qt learns the new size from the X server's answer.
-    if (quiet_) {
-      listenToStructure(true);
-      awaitedSize_ = client;
-    }
+    const QSize client =
+        clientSizeFor(QSize(wanted_.width, wanted_.height), frame_, minimumClientHeight_, scale_);
+    structure_.expectSize(x_, window_, client);
     if (fixedSize_) {
-      // WM_NORMAL_HINTS: a fixed size (minimum = maximum) and north-west gravity.
-      std::uint32_t hints[18] = {};
-      hints[0] =
-          (1u << 2) | (1u << 4) | (1u << 5) | (1u << 9);  // PPosition, PMin, PMax, PWinGravity
-      hints[5] = hints[7] = static_cast<std::uint32_t>(client.width());
-      hints[6] = hints[8] = static_cast<std::uint32_t>(client.height());
-      hints[17] = XCB_GRAVITY_NORTH_WEST;
-      x_.changeProperty(window(), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+      const auto hints = fixedSizeHints(client);
+      x_.changeProperty(window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        static_cast<std::uint32_t>(hints.size()), hints.data());
     }
     mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
     values[n++] = static_cast<std::uint32_t>(client.width());
     values[n++] = static_cast<std::uint32_t>(client.height());
     sized_ = true;
   }
-  x_.configure(window(), mask, values);
+  x_.configure(window_, mask, values);
   positionDirty_ = sizeDirty_ = false;
 }
 
 void Window::frameChanged(bool reframed) {
-  frame_ = x_.frameOf(window());
+  frame_ = x_.frameOf(window_);
   if (reframed) {
     shift_ = {};
     learning_ = !frame_.fromExtents && (frame_.left != 0 || frame_.top != 0);
@@ -219,34 +216,34 @@ void Window::frameChanged(bool reframed) {
   x_.flush();
 }
 
-void Window::placedBy(int clientX, int clientY) {
-  learnShift(QPoint(clientX - frame_.left, clientY - frame_.top));
-}
-
 void Window::learnShift(QPoint outerCorner) {
   if (!learning_ || !placed_) return;
-  const QPoint shift = sent_ - outerCorner;
-  if (shift.isNull()) {
-    learning_ = false;  // the frame goes where it is asked
-    quietenIfSettled();
-  } else if (shift == QPoint(frame_.left, frame_.top) ||
-             shift == QPoint(frame_.border, frame_.border)) {
-    learning_ = false;
-    shift_ = shift;
-    positionDirty_ = true;
-    commit();
-    quietenIfSettled();
-    x_.flush();
-  } else if (--observationsLeft_ == 0) {
-    // Not a shift we know: a place the window manager chose itself, or an
-    // answer to an older request. Given up after a while.
-    learning_ = false;
-    quietenIfSettled();
+  const PlacementNews news = placementNews(sent_, outerCorner, frame_);
+  switch (news.kind) {
+    case PlacementNews::Kind::AsAsked:
+      learning_ = false;
+      quietenIfSettled();
+      break;
+    case PlacementNews::Kind::Shifted:
+      learning_ = false;
+      shift_ = news.shift;
+      positionDirty_ = true;
+      commit();
+      quietenIfSettled();
+      x_.flush();
+      break;
+    case PlacementNews::Kind::Unknown:
+      // Given up after a while.
+      if (--observationsLeft_ == 0) {
+        learning_ = false;
+        quietenIfSettled();
+      }
+      break;
   }
 }
 
 void Window::checkPlace() {
-  const Frame now = x_.frameOf(window());
+  const Frame now = x_.frameOf(window_);
   const QPoint corner(now.x, now.y);
   if (learning_) {
     learnShift(corner);
@@ -254,8 +251,8 @@ void Window::checkPlace() {
   }
   // Still or again maximized: stateChanged() sees to it.
   if (isMaximized(states())) return;
-  if (corner != sent_ - shift_ || now.width != toX(wanted_.width) ||
-      now.height < toX(wanted_.height)) {
+  if (corner != sent_ - shift_ || now.width != toXPixels(wanted_.width, scale_) ||
+      now.height < toXPixels(wanted_.height, scale_)) {
     // Some window managers put a window they restore back where and as
     // large as it was before it was maximized, after the bounds it asked
     // for (kwin now and then): it asks again.
@@ -265,16 +262,9 @@ void Window::checkPlace() {
   }
 }
 
-bool Window::isMoveOnly(int width, int height) {
-  const QSize size(width, height);
-  if (size == knownSize_) return true;
-  knownSize_ = size;
-  return false;
-}
-
 void Window::askToRemoveStates(xcb_atom_t first, xcb_atom_t second) {
   constexpr std::uint32_t kRemove = 0, kFromApplication = 1;
-  x_.sendToWindowManager(window(), x_.atom("_NET_WM_STATE"),
+  x_.sendToWindowManager(window_, x_.atom("_NET_WM_STATE"),
                          {kRemove, first, second, kFromApplication, 0});
 }
 
@@ -284,7 +274,7 @@ void Window::askToLeaveMaximized() {
 }
 
 std::vector<xcb_atom_t> Window::states() {
-  return x_.atomsOf(window(), x_.atom("_NET_WM_STATE"));
+  return x_.atomsOf(window_, x_.atom("_NET_WM_STATE"));
 }
 
 bool Window::isMaximized(const std::vector<xcb_atom_t>& current) {
@@ -321,12 +311,10 @@ void Window::stateChanged() {
 }
 
 void Window::restore() {
-  widget_.showNormal();
-  widget_.raise();
-  widget_.activateWindow();
-  // Qt asks the window manager only if it has seen the window maximized,
-  // which it may not have yet; ask in any case. The bounds go out at the
-  // commit all the same, and again once the state has gone (stateChanged).
+  // Qt's own request to leave maximized goes out only with the widget's,
+  // and only if it has seen the window maximized, which it may not have
+  // yet: ask in any case, now. The bounds go out at the commit all the
+  // same, and again once the state has gone (stateChanged).
   askToLeaveMaximized();
   restored_ = true;
   // The window manager may maximize it only now (some maximize a window as
@@ -340,19 +328,26 @@ void Window::restore() {
   const std::uint32_t motif[5] = {kFunctions | kDecorations, kMove | kClose,
                                   kBorder | kTitle | kMenu, 0, 0};
   const xcb_atom_t motifHints = x_.atom("_MOTIF_WM_HINTS");
-  x_.changeProperty(window(), motifHints, motifHints, 32, 5, motif);
+  x_.changeProperty(window_, motifHints, motifHints, 32, 5, motif);
   fixedSize_ = true;
-  frame_ = x_.frameOf(window());
-  wanted_ = {toCourt(frame_.x - origin_.x()), toCourt(frame_.y - origin_.y()),
-             toCourt(frame_.width), toCourt(frame_.height)};
+  frame_ = x_.frameOf(window_);
+  wanted_ = {toCourtPixels(frame_.x - origin_.x(), scale_),
+             toCourtPixels(frame_.y - origin_.y(), scale_), toCourtPixels(frame_.width, scale_),
+             toCourtPixels(frame_.height, scale_)};
+  ui_.add([this] {
+    widget_.showNormal();
+    widget_.raise();
+    widget_.activateWindow();
+  });
 }
 
 void Window::close() {
-  trace_.line((std::string("close ") + traceName_).c_str());
+  trace_.line(std::string("close ") + traceName_);
   closed_ = true;
-  closeGuard_.open = false;
-  widget_.close();
-  x_.flush();
+  ui_.add([this] {
+    closeGuard_.open = false;
+    widget_.close();
+  });
 }
 
 }  // namespace x11

@@ -1,0 +1,104 @@
+// The decisions the X11 backend takes from what the X server and the window
+// manager say, as pure functions of their answers: pixels, frames, where a
+// window manager puts a frame, and which events are news for which window.
+// No connection, no Qt widgets; the table tests drive them.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <QPoint>
+#include <QSize>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace x11 {
+
+// The frame a window manager put around a client window: the outer
+// rectangle in root coordinates, borders included, and how far the client
+// area lies inside it on each side.
+struct Frame {
+  int x = 0, y = 0, width = 0, height = 0;
+  int left = 0, right = 0, top = 0, bottom = 0;
+  int border = 0;            // the frame window's own X border
+  bool fromExtents = false;  // told by _NET_FRAME_EXTENTS, not found in the tree
+  bool operator==(const Frame&) const = default;
+};
+
+// Court pixels to X pixels at `scale` X pixels a court pixel, rounded to
+// the nearest (halves away from zero), and back.
+int toXPixels(int courtPixels, double scale);
+int toCourtPixels(int xPixels, double scale);
+
+// The client size, in X pixels, that makes the outer size `outer` (court
+// pixels) within `frame`: at least one pixel wide and `minimumClientHeight`
+// court pixels high, whatever the frame takes.
+QSize clientSizeFor(QSize outer, const Frame& frame, int minimumClientHeight, double scale);
+
+// The frame told by _NET_FRAME_EXTENTS (left, right, top, bottom) around a
+// client area at `client` (root coordinates) of `clientSize`; nullopt where
+// the extents make no sense (a side that is negative as a signed value), so
+// that the window tree is asked instead.
+std::optional<Frame> frameFromExtents(const std::array<std::uint32_t, 4>& extents, QPoint client,
+                                      QSize clientSize);
+
+// The frame found in the window tree: `client` and `clientSize` as above;
+// `outer` and `outerSize` the window's ancestor among the root window's
+// children, the top-left corner of its border and its size within the
+// border, `border` that border's width; `reparented` whether there is such
+// an ancestor other than the window itself. A frame that does not hold the
+// client (one being built) is no frame.
+Frame frameFromTree(QPoint client, QSize clientSize, bool reparented, QPoint outer, QSize outerSize,
+                    int border);
+
+// What one look at where a frame's outer corner landed (`outerCorner`),
+// against where it was asked to go (`asked`), tells of the window manager.
+struct PlacementNews {
+  enum class Kind {
+    AsAsked,  // the frame goes where it is asked (ICCCM's north-west gravity)
+    Shifted,  // it puts another corner there: ask `shift` further on from now
+    Unknown,  // a place of its own, or an answer to an older request
+  } kind;
+  QPoint shift;
+  bool operator==(const PlacementNews&) const = default;
+};
+PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame);
+
+// WM_NORMAL_HINTS for a window of the fixed client size `client`: program
+// position, minimum = maximum = the size, north-west gravity.
+std::array<std::uint32_t, 18> fixedSizeHints(QSize client);
+
+// WM_PROTOCOLS without WM_TAKE_FOCUS: with it a window counts as focusable
+// ("globally active") whatever its input hint says.
+std::vector<xcb_atom_t> withoutTakeFocus(const std::vector<xcb_atom_t>& protocols,
+                                         xcb_atom_t takeFocus);
+
+// An X event as news about one window. `window` is the window it is about.
+struct Notice {
+  enum class Kind {
+    None,      // nothing the program follows
+    Reframed,  // reparented: a new frame, or none
+    Mapped,
+    Unmapped,
+    Configured,  // `place` (root coordinates where from the window manager), `size`
+    Exposed,
+    ExtentsChanged,  // _NET_FRAME_EXTENTS
+    StateChanged,    // _NET_WM_STATE
+  } kind = Kind::None;
+  xcb_window_t window = XCB_WINDOW_NONE;
+  QPoint place;
+  QSize size;
+  bool fromWindowManager = false;  // a synthetic event (ICCCM's ConfigureNotify)
+};
+Notice noticeOf(const xcb_generic_event_t& event, xcb_atom_t frameExtents, xcb_atom_t wmState);
+
+// Whether Qt may be spared a ConfigureNotify: a follower's that only
+// moved it (Qt would ask for the frame margins again, a round trip, to
+// update a place nothing reads). The main window's reach Qt always.
+enum class Role { Main, Follower };
+inline bool spareQt(Role role, bool sizeUnchanged) {
+  return role == Role::Follower && sizeUnchanged;
+}
+
+}  // namespace x11
