@@ -69,10 +69,11 @@ TEST(FormCreate, CapturesThenSeedsThenServesOnTheDescriptionCourtThenFitsIt) {
   // A capture without both sides positive leaves the desktop at 800 x 400.
   // On a scaled screen the court is the capture's size in court pixels,
   // truncated.
-  for (const Case c : {Case{{1920, 1080}, 1, {1920, 1080}}, Case{{1366, 768}, 1, {1366, 768}},
-                       Case{{0, 0}, 1, {800, 400}}, Case{{3840, 2160}, 2, {1920, 1080}},
-                       Case{{2880, 1620}, 1.5, {1920, 1080}}, Case{{3841, 2159}, 2, {1920, 1079}},
-                       Case{{1366, 768}, 1.25, {1092, 614}}}) {
+  for (const Case c :
+       {Case{{1920, 1080}, 1, {1920, 1080}}, Case{{1366, 768}, 1, {1366, 768}},
+        Case{{0, 0}, 1, {800, 400}}, Case{{1920, 0}, 1, {800, 400}}, Case{{0, 1080}, 1, {800, 400}},
+        Case{{3840, 2160}, 2, {1920, 1080}}, Case{{2880, 1620}, 1.5, {1920, 1080}},
+        Case{{3841, 2159}, 2, {1920, 1079}}, Case{{1366, 768}, 1.25, {1092, 614}}}) {
     RecordingPlatform p;
     p.capture = {c.capture, c.scale};
     MainFormHandlers handlers(p);

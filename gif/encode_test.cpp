@@ -10,8 +10,9 @@ namespace {
 // What the encoder writes, our decoder reads back field for field.
 TEST(EncodeGif, WritesWhatTheDecoderReadsBack) {
   const std::vector<Argb> palette = {0xff000000u, 0xffff0000u, 0xff00ff00u, 0xff0000ffu};
-  const std::vector<GifFrameOut> frames = {{0, 0, 3, 2, 33, {0, 1, 2, 3, 2, 1}},
-                                           {1, 1, 2, 1, 5, {3, 3}}};
+  // Delays of one byte and of two (300 = 0x012c: its high byte counts).
+  const std::vector<GifFrameOut> frames = {
+      {0, 0, 3, 2, 33, {0, 1, 2, 3, 2, 1}}, {1, 1, 2, 1, 5, {3, 3}}, {0, 0, 1, 1, 300, {1}}};
   const EncodeResult encoded = encodeGif(3, 2, palette, 3, frames);
   ASSERT_TRUE(encoded.ok()) << encoded.error;
   const GifResult decoded = decodeGif(encoded.bytes);
@@ -21,7 +22,7 @@ TEST(EncodeGif, WritesWhatTheDecoderReadsBack) {
   EXPECT_EQ(a.height, 2);
   EXPECT_EQ(a.globalPalette, palette);
   EXPECT_EQ(a.loopCount, 0);
-  ASSERT_EQ(a.frames.size(), 2u);
+  ASSERT_EQ(a.frames.size(), frames.size());
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const GifFrame& f = a.frames[i];
     EXPECT_EQ(f.rect.left, frames[i].left);

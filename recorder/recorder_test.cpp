@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "gif/compose.h"
+#include "recorder/atomic_file.h"
 #include "recorder/gif_recording.h"
 #include "recorder/show_renderer.h"
 #include "show/assets.h"
@@ -66,7 +68,10 @@ Recorded record(int ticks) {
   EXPECT_EQ(recording.finish(), "");
   EXPECT_EQ(folder.count(), 1u);  // the recording, and no temporary file beside it
   gif::GifResult decoded = gif::decodeGif(readAll(folder.file("show.gif")));
-  EXPECT_TRUE(decoded.ok()) << decoded.error;
+  if (!decoded.ok()) {
+    ADD_FAILURE() << decoded.error;
+    return out;  // no frames: the callers' size checks stop them
+  }
   EXPECT_TRUE(decoded.animation.warning.empty()) << decoded.animation.warning;
   out.animation = std::move(decoded.animation);
   gif::Composer composer(out.animation);
@@ -95,6 +100,8 @@ TEST(ShowRecording, OneFrameATickOfFiveHundredthsLooping) {
 
 TEST(ShowRecording, ShowsTheBlackWindowThenTheBarAndTheWindowsOnTheirSprites) {
   const Recorded rec = record(40);
+  ASSERT_EQ(rec.shown.size(), 41u);
+  ASSERT_EQ(rec.rallies.size(), 41u);
   const QRgb black = qRgb(0, 0, 0);
   // A spot of the screen that no window covers in the first frames.
   EXPECT_EQ(rgb(rec.shown[0].at(400, 300)), black);  // maximized main window
@@ -150,6 +157,25 @@ TEST(GifRecording, FailsWholeAndKeepsTheOldFile) {
   const GifRecording nowhere(folder.file("no/such/folder.gif"), 16, 16, 5);
   EXPECT_NE(nowhere.error().find("No such file or directory"), std::string::npos)
       << nowhere.error();
+}
+
+// A rename that fails (the target is a folder with something in it) is the
+// commit's failure, with the system's reason, and leaves no temporary file.
+TEST(AtomicFile, ARenameThatFailsIsAnErrorAndLeavesNoTemporaryFile) {
+  const ScratchFolder folder;
+  const std::string path = folder.file("taken");
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  std::ofstream(path + "/inside") << "kept";
+  {
+    AtomicFile file(path, "the recording");
+    ASSERT_TRUE(file.ok()) << file.error();
+    EXPECT_TRUE(file.write("GIF89a", 6));
+    EXPECT_FALSE(file.commit());
+    EXPECT_NE(file.error().find("cannot write the recording to " + path + ": "), std::string::npos)
+        << file.error();
+    EXPECT_NE(file.error().find("Is a directory"), std::string::npos) << file.error();
+  }
+  EXPECT_EQ(folder.count(), 1u);  // the folder alone
 }
 
 }  // namespace

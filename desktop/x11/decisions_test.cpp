@@ -1,0 +1,212 @@
+#include "x11/decisions.h"
+
+#include <gtest/gtest.h>
+
+namespace x11 {
+namespace {
+
+TEST(Pixels, CourtPixelsBecomeXPixelsRoundedHalvesAwayFromZero) {
+  struct Case {
+    int court;
+    double scale;
+    int x;
+  } const cases[] = {
+      {200, 1, 200},  {200, 2, 400}, {125, 1.5, 188}, {121, 1.5, 182},  // 187.5, 181.5 up
+      {-3, 1.5, -5},                                                    // -4.5 away from zero
+      {30, 1.25, 38}, {0, 2, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(toXPixels(c.court, c.scale), c.x) << c.court << " at " << c.scale;
+  }
+  EXPECT_EQ(toCourtPixels(188, 1.5), 125);
+  EXPECT_EQ(toCourtPixels(-5, 2), -3);  // -2.5
+}
+
+TEST(ClientSize, IsTheOuterSizeLessTheWholeFrameAndAtLeastTheLeastHeight) {
+  Frame openbox;
+  openbox.left = openbox.right = openbox.bottom = 1;
+  openbox.top = 20;
+  Frame metacity;
+  metacity.top = 37;
+  struct Case {
+    const char* what;
+    QSize outer;
+    Frame frame;
+    int leastHeight;
+    double scale;
+    QSize client;
+  } const cases[] = {
+      {"no frame", {30, 100}, {}, 1, 1, {30, 100}},
+      {"every side of the frame counts", {30, 100}, openbox, 1, 1, {28, 79}},
+      {"the bar under a tall title", {200, 60}, metacity, 33, 1, {200, 33}},
+      {"at 2x the frame stays in X pixels", {200, 60}, openbox, 33, 2, {398, 99}},
+      {"the least height at 2x", {200, 60}, metacity, 33, 2, {400, 83}},
+      {"never narrower than a pixel", {1, 10}, openbox, 1, 1, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(clientSizeFor(c.outer, c.frame, c.leastHeight, c.scale), c.client) << c.what;
+  }
+}
+
+TEST(Frames, ExtentsGiveTheOuterRectangleAndNonsenseGivesNone) {
+  // xfwm4: 5, 5, 29, 5 around a 190 x 26 client at (417, 39).
+  const auto xfwm4 = frameFromExtents({5, 5, 29, 5}, {417, 39}, {190, 26});
+  ASSERT_TRUE(xfwm4.has_value());
+  EXPECT_EQ(*xfwm4, (Frame{412, 10, 200, 60, 5, 5, 29, 5, 0, true}));
+  // Sides that are negative as signed values (herbstluftwm has been seen
+  // to publish them): the tree is asked instead.
+  EXPECT_FALSE(frameFromExtents({0, 0xfffffec9u, 0, 0}, {0, 0}, {10, 10}).has_value());
+  EXPECT_FALSE(frameFromExtents({0, 0, 0, 0xfffffbbdu}, {0, 0}, {10, 10}).has_value());
+  EXPECT_TRUE(frameFromExtents({0, 0, 0, 0}, {0, 0}, {10, 10}).has_value());
+}
+
+TEST(Frames, TheTreeGivesTheAncestorsRectangleBordersIncluded) {
+  struct Case {
+    const char* what;
+    QPoint client;
+    QSize clientSize;
+    bool reparented;
+    QPoint outer;
+    QSize outerSize;
+    int border;
+    Frame frame;
+  } const cases[] = {
+      // twm: a frame window with a 2-pixel border, its title 19 high.
+      {"a frame with a border",
+       {414, 31},
+       {196, 37},
+       true,
+       {412, 10},
+       {196, 56},
+       2,
+       {412, 10, 200, 60, 2, 2, 21, 2, 2, false}},
+      // No window manager: the window is its own frame, border and all.
+      {"not reparented, with an X border",
+       {101, 51},
+       {30, 100},
+       false,
+       {},
+       {30, 100},
+       1,
+       {100, 50, 32, 102, 1, 1, 1, 1, 1, false}},
+      {"not reparented, no border",
+       {100, 50},
+       {30, 100},
+       false,
+       {},
+       {30, 100},
+       0,
+       {100, 50, 30, 100, 0, 0, 0, 0, 0, false}},
+      // A frame being built does not yet hold the client: no frame.
+      {"a frame smaller than the client",
+       {10, 30},
+       {200, 60},
+       true,
+       {10, 10},
+       {50, 50},
+       0,
+       {10, 30, 200, 60, 0, 0, 0, 0, 0, false}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frameFromTree(c.client, c.clientSize, c.reparented, c.outer, c.outerSize, c.border),
+              c.frame)
+        << c.what;
+  }
+}
+
+TEST(Placement, TheFirstAnswersTellWhereTheWindowManagerPutsAFrame) {
+  Frame i3;  // found in the tree, 2 2 18 2 with no border of its own
+  i3.left = i3.right = i3.bottom = 2;
+  i3.top = 18;
+  Frame twm;  // 2-pixel border; the title inside it
+  twm.left = twm.right = twm.bottom = 2;
+  twm.top = 21;
+  twm.border = 2;
+  using Kind = PlacementNews::Kind;
+  struct Case {
+    const char* what;
+    QPoint asked, landed;
+    Frame frame;
+    PlacementNews news;
+  } const cases[] = {
+      {"the frame's outer corner where asked", {412, 10}, {412, 10}, i3, {Kind::AsAsked, {}}},
+      {"the client area where asked (i3)", {412, 10}, {410, -8}, i3, {Kind::Shifted, {2, 18}}},
+      {"the frame's inside corner where asked (twm)",
+       {412, 10},
+       {410, 8},
+       twm,
+       {Kind::Shifted, {2, 2}}},
+      {"a place of its own", {412, 10}, {0, 0}, i3, {Kind::Unknown, {}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(placementNews(c.asked, c.landed, c.frame), c.news) << c.what;
+}
+
+TEST(Hints, AFixedSizeIsAMinimumAndAMaximumWithNorthWestGravity) {
+  const auto hints = fixedSizeHints({28, 79});
+  EXPECT_EQ(hints[0], (1u << 2) | (1u << 4) | (1u << 5) | (1u << 9));
+  EXPECT_EQ(hints[5], 28u);  // minimum
+  EXPECT_EQ(hints[6], 79u);
+  EXPECT_EQ(hints[7], 28u);  // maximum
+  EXPECT_EQ(hints[8], 79u);
+  EXPECT_EQ(hints[17], static_cast<std::uint32_t>(XCB_GRAVITY_NORTH_WEST));
+}
+
+TEST(Hints, WmTakeFocusIsDroppedAndTheOtherProtocolsKept) {
+  const xcb_atom_t deleteWindow = 301, takeFocus = 302, ping = 303;
+  EXPECT_EQ(withoutTakeFocus({deleteWindow, takeFocus, ping}, takeFocus),
+            (std::vector<xcb_atom_t>{deleteWindow, ping}));
+  EXPECT_EQ(withoutTakeFocus({}, takeFocus), std::vector<xcb_atom_t>{});
+}
+
+TEST(Notices, EachEventIsNewsOfItsKindAboutItsWindow) {
+  const xcb_atom_t extents = 401, state = 402, other = 403;
+  xcb_reparent_notify_event_t reparent{};
+  reparent.response_type = XCB_REPARENT_NOTIFY;
+  reparent.window = 7;
+  EXPECT_EQ(noticeOf(reinterpret_cast<xcb_generic_event_t&>(reparent), extents, state).kind,
+            Notice::Kind::Reframed);
+  EXPECT_EQ(noticeOf(reinterpret_cast<xcb_generic_event_t&>(reparent), extents, state).window, 7u);
+
+  xcb_configure_notify_event_t configure{};
+  configure.response_type = XCB_CONFIGURE_NOTIFY | 0x80;  // sent by the window manager
+  configure.window = 8;
+  configure.x = 414;
+  configure.y = 31;
+  configure.width = 196;
+  configure.height = 37;
+  const Notice c = noticeOf(reinterpret_cast<xcb_generic_event_t&>(configure), extents, state);
+  EXPECT_EQ(c.kind, Notice::Kind::Configured);
+  EXPECT_EQ(c.place, QPoint(414, 31));
+  EXPECT_EQ(c.size, QSize(196, 37));
+  EXPECT_TRUE(c.fromWindowManager);
+  configure.response_type = XCB_CONFIGURE_NOTIFY;
+  EXPECT_FALSE(noticeOf(reinterpret_cast<xcb_generic_event_t&>(configure), extents, state)
+                   .fromWindowManager);
+
+  xcb_property_notify_event_t property{};
+  property.response_type = XCB_PROPERTY_NOTIFY;
+  property.window = 9;
+  struct Case {
+    xcb_atom_t atom;
+    Notice::Kind kind;
+  } const properties[] = {{extents, Notice::Kind::ExtentsChanged},
+                          {state, Notice::Kind::StateChanged},
+                          {other, Notice::Kind::None}};
+  for (const Case& p : properties) {
+    property.atom = p.atom;
+    EXPECT_EQ(noticeOf(reinterpret_cast<xcb_generic_event_t&>(property), extents, state).kind,
+              p.kind)
+        << p.atom;
+  }
+}
+
+TEST(Notices, OnlyAFollowersMovesAreKeptFromQt) {
+  EXPECT_TRUE(spareQt(Role::Follower, true));
+  EXPECT_FALSE(spareQt(Role::Follower, false));  // a new size: Qt must know it
+  EXPECT_FALSE(spareQt(Role::Main, true));       // Qt places the About box by the bar
+  EXPECT_FALSE(spareQt(Role::Main, false));
+}
+
+}  // namespace
+}  // namespace x11
