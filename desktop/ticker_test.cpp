@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -76,7 +77,7 @@ TickSchedule::Clock::time_point at(int ms) {
 // `tickTakes` ms, from `from` until `until`: the times (ms) at which ticks
 // ("T") and jobs ("J") began.
 std::string play(TickSchedule& schedule, int from, int until, int tickTakes) {
-  std::string log;
+  std::ostringstream log;
   int now = from;
   while (now <= until) {
     switch (schedule.take(at(now))) {
@@ -84,16 +85,16 @@ std::string play(TickSchedule& schedule, int from, int until, int tickTakes) {
         now = static_cast<int>((schedule.wakeAt() - at(0)) / 1ms);
         break;
       case TickSchedule::Run::Job:
-        log += "J" + std::to_string(now) + " ";
+        log << 'J' << now << ' ';
         break;
       case TickSchedule::Run::Tick:
-        log += "T" + std::to_string(now) + " ";
+        log << 'T' << now << ' ';
         now += tickTakes;
         schedule.tickRan(at(now));
         break;
     }
   }
-  return log;
+  return log.str();
 }
 
 TEST(TickSchedule, TicksKeepTheirTimesAndComeLateWithoutABurst) {

@@ -2,10 +2,12 @@
 # End-to-end tests of zopzap on a private Xvfb with the openbox window
 # manager, checked from outside with xprop, xwininfo and xdotool. Each
 # scenario runs on an X server of its own; with SCENARIO arguments only those
-# run (the names are in the table at the end), else all of them and the
-# checks without a display. Processes are ended by the PIDs we started.
-# Usage: e2e_test.sh ZOPZAP SOURCE-DIR [SCENARIO | @WINDOW-MANAGER ...]
-# E2E_WMS: the window managers besides openbox (default: all of them).
+# run (the names are in the table at the end; @openbox: those under openbox
+# and without a window manager; checks: the checks without a display), else
+# all of them and the checks. Processes are ended by the PIDs we started.
+# Usage: e2e_test.sh ZOPZAP SOURCE-DIR [SCENARIO | @WINDOW-MANAGER | checks ...]
+# E2E_WMS: the window managers besides openbox (default: all of them);
+# E2E_SIZE: only the scenarios on a screen of this size (e.g. 1920x1080).
 set -u
 bin=$1 src=$2
 shift 2
@@ -144,6 +146,24 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       w=$parent
     done
     echo "$w"
+  }
+  # uncovered WINDOW: stops the program at a moment when no paddle window
+  # overlaps WINDOW (trying for up to two seconds); whether it found one.
+  uncovered() {
+    local x y w h px py pw ph covered
+    for _ in $(seq 20); do
+      kill -STOP "$pid"
+      read -r x y w h <<<"$(outer "$1")"
+      covered=""
+      for p in $(named ' '); do
+        read -r px py pw ph <<<"$(outer "$p")"
+        [ $px -lt $((x + w)) ] && [ $x -lt $((px + pw)) ] && [ $py -lt $((y + h)) ] && [ $y -lt $((py + ph)) ] && covered=1
+      done
+      [ -z "$covered" ] && return 0
+      kill -CONT "$pid"
+      sleep 0.1
+    done
+    return 1
   }
   no_attention() {
     for w in $(ours); do
@@ -296,7 +316,11 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       if [ -z "${WM_NO_ABOVE:-}" ]; then
         boxes=""
         for i in 1 2 3 4; do
+          # A window's picture is what the screen shows there: taken while
+          # no paddle window covers the puck's.
+          uncovered "$puck" || fail "the paddles covered the puck for two seconds"
           import -window "$puck" "$work/puck.png"
+          kill -CONT "$pid"
           box=$(convert "$work/puck.png" -gravity center -crop "$(px 100)x$(px 100)+0+0" +repage \
             -format '%k %#' info:)
           [ "${box%% *}" -ge 8 ] || fail "the puck's picture holds ${box%% *} colours"
@@ -476,8 +500,10 @@ wanted=" $* "
 failures=0
 for entry in $scenarios; do
   IFS=: read -r name size wm <<<"$entry"
-  # Chosen by name (windows, windows@mutter) or by window manager (@mutter).
-  [ $# -eq 0 ] || [[ $wanted == *" $name "* ]] || [[ -n $wm && $wanted == *" @$wm "* ]] || continue
+  # Chosen by name (windows, windows@mutter) or by window manager (@mutter,
+  # @openbox for the scenarios that name none), and by screen size.
+  [ $# -eq 0 ] || [[ $wanted == *" $name "* ]] || [[ $wanted == *" @${wm:-openbox} "* ]] || continue
+  [ -z "${E2E_SIZE:-}" ] || [ "$size" = "$E2E_SIZE" ] || continue
   case $size in
     no-wm) xvfb=(--no-wm) ;;
     *) xvfb=(--size "$size" --wm "${wm:-openbox}") ;;
@@ -504,7 +530,8 @@ for entry in $scenarios; do
     WM_FOCUSES_NO_INPUT=$focuses_no_input E2E_INSIDE=1 scenario=${scenario%%-*} label=$name \
     timeout 90 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" || failures=$((failures + 1))
 done
-[ $# -eq 0 ] || { [ $failures -eq 0 ] && echo "the chosen end-to-end scenarios passed"; exit $((failures > 0)); }
+[ $# -eq 0 ] || [[ $wanted == *" checks "* ]] ||
+  { [ $failures -eq 0 ] && echo "the chosen end-to-end scenarios passed"; exit $((failures > 0)); }
 
 # No display at all, or one that cannot be opened: a message and status 1.
 for display in "" ":97"; do
