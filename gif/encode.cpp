@@ -34,20 +34,25 @@ GifWriter::~GifWriter() {
   gif_.reset();
 }
 
-std::string GifWriter::open(GifSink sink, int width, int height, const std::vector<Argb>& palette,
-                            int transparentIndex) {
+Error GifWriter::fail(std::string message) {
+  error_ = std::move(message);
+  return Error(error_);
+}
+
+Error GifWriter::open(GifSink sink, int width, int height, const std::vector<Argb>& palette,
+                      int transparentIndex) {
   // giflib writes whatever it is given: a side beyond 16 bits or a palette
   // of 512 would make a corrupt file.
   if (width < 1 || width > kMaxEncodedSide || height < 1 || height > kMaxEncodedSide) {
-    return error_ = "a logical screen of " + std::to_string(width) + " x " +
-                    std::to_string(height) + ": each side must be 1 to 65535";
+    return fail("a logical screen of " + std::to_string(width) + " x " + std::to_string(height) +
+                ": each side must be 1 to 65535");
   }
   if (palette.size() < 2 || palette.size() > 256 || (palette.size() & (palette.size() - 1)) != 0) {
-    return error_ = "a palette of " + std::to_string(palette.size()) +
-                    " colours: the size must be a power of two from 2 to 256";
+    return fail("a palette of " + std::to_string(palette.size()) +
+                " colours: the size must be a power of two from 2 to 256");
   }
   if (transparentIndex < 0 || static_cast<std::size_t>(transparentIndex) >= palette.size()) {
-    return error_ = "the transparent index is outside the palette";
+    return fail("the transparent index is outside the palette");
   }
   sink_ = std::move(sink);
   width_ = width;
@@ -61,7 +66,7 @@ std::string GifWriter::open(GifSink sink, int width, int height, const std::vect
     return writer->sink_(data, static_cast<std::size_t>(length)) ? length : 0;
   };
   gif_->file = EGifOpen(this, output, &error);
-  if (gif_->file == nullptr) return error_ = failed("opening the GIF", error);
+  if (gif_->file == nullptr) return fail(failed("opening the GIF", error));
 
   std::vector<GifColorType> colours;
   for (const Argb c : palette) {
@@ -69,60 +74,60 @@ std::string GifWriter::open(GifSink sink, int width, int height, const std::vect
                        static_cast<GifByteType>(c)});
   }
   ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-  if (map == nullptr) return error_ = "out of memory for the palette";
+  if (map == nullptr) return fail("out of memory for the palette");
   EGifSetGifVersion(gif_->file, true);
   const int described = EGifPutScreenDesc(gif_->file, width, height, 7, 0, map);
   GifFreeMapObject(map);
-  if (described == GIF_ERROR) return error_ = failed("screen descriptor", gif_->file->Error);
+  if (described == GIF_ERROR) return fail(failed("screen descriptor", gif_->file->Error));
 
   const GifByteType loop[3] = {1, 0, 0};  // sub-block 1: loop count 0, without end
   if (EGifPutExtensionLeader(gif_->file, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
       EGifPutExtensionBlock(gif_->file, 11, "NETSCAPE2.0") == GIF_ERROR ||
       EGifPutExtensionBlock(gif_->file, 3, loop) == GIF_ERROR ||
       EGifPutExtensionTrailer(gif_->file) == GIF_ERROR) {
-    return error_ = failed("loop extension", gif_->file->Error);
+    return fail(failed("loop extension", gif_->file->Error));
   }
   return {};
 }
 
-std::string GifWriter::add(const GifFrameOut& f) {
-  if (!error_.empty()) return error_;
+Error GifWriter::add(const GifFrameOut& f) {
+  if (!error_.empty()) return Error(error_);
   if (f.width <= 0 || f.height <= 0 ||
       f.indices.size() != static_cast<std::size_t>(f.width) * f.height) {
-    return error_ = "a frame's pixels do not fill its rectangle";
+    return fail("a frame's pixels do not fill its rectangle");
   }
   if (f.left < 0 || f.top < 0 || f.left > width_ - f.width || f.top > height_ - f.height) {
-    return error_ = "a frame's rectangle lies outside the logical screen";
+    return fail("a frame's rectangle lies outside the logical screen");
   }
-  if (f.delay < 0 || f.delay > 0xffff) return error_ = "a frame's delay is outside 0 to 65535";
+  if (f.delay < 0 || f.delay > 0xffff) return fail("a frame's delay is outside 0 to 65535");
   GifFileType* file = gif_->file;
   const GifByteType control[4] = {(1 << 2) | 1,  // disposal 1, no user input, transparency
                                   static_cast<GifByteType>(f.delay & 0xff),
                                   static_cast<GifByteType>(f.delay >> 8),
                                   static_cast<GifByteType>(gif_->transparentIndex)};
   if (EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_ERROR) {
-    return error_ = failed("control extension", file->Error);
+    return fail(failed("control extension", file->Error));
   }
   if (EGifPutImageDesc(file, f.left, f.top, f.width, f.height, false, nullptr) == GIF_ERROR) {
-    return error_ = failed("image", file->Error);
+    return fail(failed("image", file->Error));
   }
   for (int y = 0; y < f.height; ++y) {
     const auto* from = f.indices.data() + static_cast<std::size_t>(y) * f.width;
     gif_->row.assign(from, from + f.width);
     if (EGifPutLine(file, gif_->row.data(), f.width) == GIF_ERROR) {
-      return error_ = failed("image data", file->Error);
+      return fail(failed("image data", file->Error));
     }
   }
   return {};
 }
 
-std::string GifWriter::finish() {
-  if (!error_.empty()) return error_;
+Error GifWriter::finish() {
+  if (!error_.empty()) return Error(error_);
   // Closing writes the trailer; it frees the file whatever it returns.
   int error = 0;
   GifFileType* file = gif_->file;
   gif_->file = nullptr;
-  if (EGifCloseFile(file, &error) == GIF_ERROR) return error_ = failed("closing the GIF", error);
+  if (EGifCloseFile(file, &error) == GIF_ERROR) return fail(failed("closing the GIF", error));
   return {};
 }
 

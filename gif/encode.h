@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gif/decode.h"
+#include "gif/error.h"
 
 namespace gif {
 
@@ -33,8 +34,8 @@ using GifSink = std::function<bool(const std::uint8_t* bytes, std::size_t size)>
 // loop extension with loop count 0, then per frame a graphic control
 // extension (disposal 1, transparency on with the transparent index) and the
 // image without local colour table or interlacing, then the trailer. The
-// palette's alpha is ignored. Every call returns an error line, empty on
-// success; after a failure the writer takes nothing more.
+// palette's alpha is ignored. Every call returns its Error; after a failure
+// the writer takes nothing more, and every call returns that failure.
 class GifWriter {
  public:
   // The global colour table starts at this byte of the file, 3 bytes an
@@ -50,15 +51,18 @@ class GifWriter {
   // Writes everything before the first frame. Fails if a side is outside 1
   // to kMaxEncodedSide, the palette's size is not a power of two from 2 to
   // 256, or the transparent index is not in it. REQUIRES: called once, first.
-  std::string open(GifSink sink, int width, int height, const std::vector<Argb>& palette,
-                   int transparentIndex);
+  Error open(GifSink sink, int width, int height, const std::vector<Argb>& palette,
+             int transparentIndex);
   // Fails if the indices do not fill the rectangle, the rectangle leaves the
   // screen, or the delay does not fit 16 bits.
-  std::string add(const GifFrameOut& frame);
+  Error add(const GifFrameOut& frame);
   // Writes the trailer and hands the last bytes to the sink.
-  std::string finish();
+  Error finish();
 
  private:
+  // Keeps the first failure and returns it.
+  Error fail(std::string message);
+
   struct Giflib;
   std::unique_ptr<Giflib> gif_;
   GifSink sink_;
@@ -68,8 +72,8 @@ class GifWriter {
 
 struct EncodeResult {
   std::vector<std::uint8_t> bytes;
-  std::string error;  // empty on success
-  bool ok() const { return error.empty(); }
+  Error error;
+  bool ok() const { return error.ok(); }
 };
 
 // The whole file in memory, as GifWriter writes it; no bytes on failure.

@@ -57,7 +57,7 @@ TEST(EncodeGif, RefusesWhatItCannotWriteWithAReason) {
     const EncodeResult r = encodeGif(c.width, 2, c.palette, 0, c.frames);
     EXPECT_FALSE(r.ok()) << c.says;
     EXPECT_TRUE(r.bytes.empty());
-    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    EXPECT_NE(r.error.message().find(c.says), std::string::npos) << r.error;
   }
 }
 

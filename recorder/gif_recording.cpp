@@ -19,15 +19,15 @@ std::vector<gif::Argb> filePalette(std::vector<gif::Argb> colours) {
 
 }  // namespace
 
-std::string recordingSizeError(std::int64_t width, std::int64_t height) {
+gif::Error recordingSizeError(std::int64_t width, std::int64_t height) {
   const std::string size = std::to_string(width) + " x " + std::to_string(height);
   if (width > gif::kMaxEncodedSide || height > gif::kMaxEncodedSide) {
-    return "a recording of " + size + " pixels is too large: a GIF is at most " +
-           std::to_string(gif::kMaxEncodedSide) + " pixels a side";
+    return gif::Error("a recording of " + size + " pixels is too large: a GIF is at most " +
+                      std::to_string(gif::kMaxEncodedSide) + " pixels a side");
   }
   if (width * height > kMaxRecordingPixels) {
-    return "a recording of " + size + " pixels is too large: at most " +
-           std::to_string(kMaxRecordingPixels) + " pixels (4096 x 4096)";
+    return gif::Error("a recording of " + size + " pixels is too large: at most " +
+                      std::to_string(kMaxRecordingPixels) + " pixels (4096 x 4096)");
   }
   return {};
 }
@@ -35,8 +35,8 @@ std::string recordingSizeError(std::int64_t width, std::int64_t height) {
 GifRecording::GifRecording(const std::string& path, int width, int height, int delay)
     : width_(width), height_(height), delay_(delay), file_(path, "the recording") {
   check(recordingSizeError(width, height));
-  if (!file_.ok()) check(file_.error());
-  if (!error_.empty()) return;
+  if (!file_.ok()) check(gif::Error(file_.error()));
+  if (!error_.ok()) return;
   auto sink = [this](const std::uint8_t* bytes, std::size_t size) {
     return file_.write(bytes, size);
   };
@@ -44,9 +44,9 @@ GifRecording::GifRecording(const std::string& path, int width, int height, int d
   check(writer_.open(sink, width, height, filePalette({}), kTransparentIndex));
 }
 
-void GifRecording::check(const std::string& error) {
-  if (error_.empty() && !error.empty()) {
-    error_ = file_.ok() ? "cannot record the show: " + error : file_.error();
+void GifRecording::check(const gif::Error& error) {
+  if (error_.ok() && !error.ok()) {
+    error_ = gif::Error(file_.ok() ? "cannot record the show: " + error.message() : file_.error());
   }
 }
 
@@ -55,7 +55,7 @@ std::uint8_t GifRecording::indexOf(QRgb colour) {
   const auto found = std::find(palette_.begin(), palette_.end(), colour);
   if (found != palette_.end()) return static_cast<std::uint8_t>(found - palette_.begin());
   if (palette_.size() == kTransparentIndex) {
-    check("it has more than 255 colours");
+    check(gif::Error("it has more than 255 colours"));
     return 0;
   }
   palette_.push_back(colour);
@@ -63,7 +63,7 @@ std::uint8_t GifRecording::indexOf(QRgb colour) {
 }
 
 void GifRecording::add(const QImage& frame) {
-  if (!error_.empty()) return;
+  if (!error_.ok()) return;
   // The smallest rectangle that changed; a frame without change is one
   // transparent pixel, so that every tick keeps its own frame.
   QRect changed = frame.rect();
@@ -95,15 +95,15 @@ void GifRecording::add(const QImage& frame) {
       }
     }
   }
-  if (!error_.empty()) return;
+  if (!error_.ok()) return;
   check(writer_.add(out));
   previous_ = frame.copy();
 }
 
-std::string GifRecording::finish() {
-  if (!error_.empty()) return error_;
+gif::Error GifRecording::finish() {
+  if (!error_.ok()) return error_;
   check(writer_.finish());
-  if (!error_.empty()) return error_;
+  if (!error_.ok()) return error_;
   std::vector<std::uint8_t> colours;
   for (const gif::Argb c : filePalette(palette_)) {
     colours.push_back(static_cast<std::uint8_t>(c >> 16));
@@ -112,7 +112,7 @@ std::string GifRecording::finish() {
   }
   file_.overwrite(gif::GifWriter::kGlobalPaletteOffset, colours.data(), colours.size());
   file_.commit();
-  check(file_.error());
+  check(gif::Error(file_.error()));
   return error_;
 }
 

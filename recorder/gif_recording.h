@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gif/encode.h"
+#include "gif/error.h"
 #include "recorder/atomic_file.h"
 
 namespace recorder {
@@ -23,8 +24,8 @@ namespace recorder {
 inline constexpr std::int64_t kMaxRecordingPixels = std::int64_t{1} << 24;
 
 // Why a recording of `width` x `height` cannot be made: a side beyond what
-// a GIF holds, or more than kMaxRecordingPixels; empty if it can.
-std::string recordingSizeError(std::int64_t width, std::int64_t height);
+// a GIF holds, or more than kMaxRecordingPixels; ok() if it can.
+gif::Error recordingSizeError(std::int64_t width, std::int64_t height);
 
 class GifRecording {
  public:
@@ -34,28 +35,28 @@ class GifRecording {
   // be written). `path` itself changes only at a finish() that succeeds.
   GifRecording(const std::string& path, int width, int height, int delay);
 
-  // The first failure as one line, empty while all is well: the file's
+  // The first failure as one line, ok() while all is well: the file's
   // ("cannot write the recording to PATH: REASON") or "cannot record the
   // show: " and why (more than 255 colours, a size it cannot hold).
-  const std::string& error() const { return error_; }
+  const gif::Error& error() const { return error_; }
 
   // REQUIRES: RGB32 of the recording's size. Does nothing once error() is set.
   void add(const QImage& frame);
 
   // Writes the palette and the trailer and puts the file in place.
-  // Returns error(), empty on success.
-  std::string finish();
+  // Returns error(): ok() on success.
+  gif::Error finish();
 
  private:
   std::uint8_t indexOf(QRgb colour);
-  void check(const std::string& error);
+  void check(const gif::Error& error);
 
   int width_, height_, delay_;
   AtomicFile file_;
   gif::GifWriter writer_;
   std::vector<gif::Argb> palette_;
   QImage previous_;
-  std::string error_;
+  gif::Error error_;
 };
 
 }  // namespace recorder

@@ -56,7 +56,7 @@ Recorded record(int ticks) {
   ShowRenderer renderer(r.PanelBana, dancer.animation, 0.5);
   const ScratchFolder folder;
   GifRecording recording(folder.file("show.gif"), 512, 384, 5);
-  EXPECT_EQ(recording.error(), "");
+  EXPECT_TRUE(recording.error().ok()) << recording.error();
   Recorded out;
   for (int tick = 0; tick <= ticks; ++tick) {
     if (tick > 0) {
@@ -65,7 +65,8 @@ Recorded record(int ticks) {
     recording.add(renderer.render(static_cast<std::uint64_t>(tick), r));
     out.rallies.push_back(r);
   }
-  EXPECT_EQ(recording.finish(), "");
+  const gif::Error finished = recording.finish();
+  EXPECT_TRUE(finished.ok()) << finished;
   EXPECT_EQ(folder.count(), 1u);  // the recording, and no temporary file beside it
   gif::GifResult decoded = gif::decodeGif(readAll(folder.file("show.gif")));
   if (!decoded.ok()) {
@@ -138,7 +139,7 @@ TEST(GifRecording, FailsWholeAndKeepsTheOldFile) {
     QImage frame(16, 16, QImage::Format_RGB32);
     frame.fill(qRgb(0, 7, 7));  // the first of the colours below
     for (int i = 0; i < colours; ++i) frame.setPixel(i % 16, i / 16, qRgb(i, 7, 7));
-    std::string error;
+    gif::Error error;
     {
       GifRecording recording(path, 16, 16, 5);
       recording.add(frame);
@@ -147,15 +148,15 @@ TEST(GifRecording, FailsWholeAndKeepsTheOldFile) {
     EXPECT_EQ(folder.count(), 1u) << colours << " colours";
     const auto bytes = readAll(path);
     if (colours == 256) {
-      EXPECT_NE(error.find("more than 255 colours"), std::string::npos) << error;
+      EXPECT_NE(error.message().find("more than 255 colours"), std::string::npos) << error;
       EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "an older recording");
     } else {
-      EXPECT_EQ(error, "");
+      EXPECT_TRUE(error.ok()) << error;
       EXPECT_TRUE(gif::decodeGif(bytes).ok());
     }
   }
   const GifRecording nowhere(folder.file("no/such/folder.gif"), 16, 16, 5);
-  EXPECT_NE(nowhere.error().find("No such file or directory"), std::string::npos)
+  EXPECT_NE(nowhere.error().message().find("No such file or directory"), std::string::npos)
       << nowhere.error();
 }
 

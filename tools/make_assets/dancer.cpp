@@ -357,7 +357,7 @@ QByteArray dancerGif(std::vector<QImage>& shownFrames) {
     shownFrames.push_back(shown);
   }
   const gif::EncodeResult encoded = gif::encodeGif(kSceneWidth, kSceneHeight, palette, 127, frames);
-  if (!encoded.ok()) throw std::runtime_error("the dancer's GIF: " + encoded.error);
+  if (!encoded.ok()) throw std::runtime_error("the dancer's GIF: " + encoded.error.message());
   return QByteArray(reinterpret_cast<const char*>(encoded.bytes.data()),
                     static_cast<qsizetype>(encoded.bytes.size()));
 }

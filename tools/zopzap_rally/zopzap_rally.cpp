@@ -68,9 +68,9 @@ int run(const zopzap_rally::Options& options) {
   if (options.recordPath) {
     const double scale = zopzap_rally::recordingScale(options);
     const QSize size = recorder::ShowRenderer::pictureSize({options.width, options.height}, scale);
-    if (const std::string error = recorder::recordingSizeError(size.width(), size.height());
-        !error.empty()) {
-      say(error + "; choose a smaller --scale (see --help)");
+    if (const gif::Error error = recorder::recordingSizeError(size.width(), size.height());
+        !error.ok()) {
+      say(error.message() + "; choose a smaller --scale (see --help)");
       return 2;
     }
     dancer = show::loadDancer();
@@ -79,8 +79,8 @@ int run(const zopzap_rally::Options& options) {
       return 1;
     }
     recording.emplace(options, dancer.animation, scale, size);
-    if (!recording->gif.error().empty()) {
-      say(recording->gif.error());
+    if (!recording->gif.error().ok()) {
+      say(recording->gif.error().message());
       return 1;
     }
   }
@@ -96,7 +96,7 @@ int run(const zopzap_rally::Options& options) {
     out.row(tick, r);
     if (recording) {
       recording->frame(tick, r);
-      if (!recording->gif.error().empty()) break;  // a full disk: no use playing on
+      if (!recording->gif.error().ok()) break;  // a full disk: no use playing on
     }
     if (tick == ticks) break;
     ok = rally::GameStep(r, *random);
@@ -107,8 +107,8 @@ int run(const zopzap_rally::Options& options) {
   }
   // What was played is recorded, also when the draws ran out.
   if (recording) {
-    if (const std::string error = recording->gif.finish(); !error.empty()) {
-      say(error);
+    if (const gif::Error error = recording->gif.finish(); !error.ok()) {
+      say(error.message());
       return 1;
     }
   }
