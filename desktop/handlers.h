@@ -2,8 +2,10 @@
 // rally (FormCreate), the game tick that moves the follower windows
 // (TimerSpelTimer), the turn into the control bar (Timer1Timer) and the
 // "About" (Button2Click) and "Close" (Button1Click) buttons. One at a time:
-// every handler runs to its end before another begins (the Qt program runs
-// the game tick on a thread of its own, and each handler with its lock held).
+// the program runs each with its lock held (the game tick on a thread of its
+// own), so no two overlap. Button2Click only asks for the box: it opens once
+// the handler has ended, and while it is open the ticks, the bar timer and
+// the other handlers go on running.
 #pragma once
 
 #include <QSize>

@@ -1,7 +1,8 @@
 // The thin layer between the program's handlers and the windowing system:
 // window bounds with the effects the handlers rely on, the desktop capture,
-// the clock seed, the bar timer and the message box. The Qt program provides
-// it (program.h); tests provide a recording fake. No Qt widget appears here.
+// the clock seed, the bar timer and the message box. A display backend
+// provides it (x11/program.h); tests provide a recording fake. No Qt widget
+// and no display library appears here. Every call comes from a handler.
 #pragma once
 
 #include <QSize>
@@ -87,7 +88,8 @@ class Platform {
   // Stops the bar timer for good.
   virtual void stopBarTimer() = 0;
   // A modal box with `text`, an OK button and the application title as its
-  // caption; returns when it is dismissed, the timers ticking meanwhile.
+  // caption, opened once the calling handler has ended; the timers and the
+  // other handlers go on while it is open.
   virtual void showMessage(const std::string& text) = 0;
 };
 
