@@ -17,6 +17,7 @@ struct Canvas {
   std::vector<Argb> pixels;
 
   Argb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  bool operator==(const Canvas&) const = default;
 };
 
 // Paints frames into a canvas of the logical screen's size, which starts

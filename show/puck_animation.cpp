@@ -10,91 +10,84 @@ namespace show {
 PuckAnimation::PuckAnimation(const gif::GifAnimation& dancer)
     : dancer_(dancer), schedule_(dancer), box_(kPuckPictureBox.size(), QImage::Format_RGB32) {
   box_.fill(kPanelColour);
-  for (const gif::GifFrame& frame : dancer.frames) {
-    const gif::GifRect& r = frame.rect;
-    const bool whole =
-        r.left == 0 && r.top == 0 && r.width == dancer.width && r.height == dancer.height;
-    const bool opaque =
-        !frame.transparentIndex || std::find(frame.indices.begin(), frame.indices.end(),
-                                             *frame.transparentIndex) == frame.indices.end();
-    coversCanvas_.push_back(whole && opaque && frame.disposal != gif::Disposal::Previous);
+  boxes_ = repeatingBoxes();
+  if (boxes_.empty()) composer_.emplace(dancer);
+}
+
+std::vector<QImage> PuckAnimation::repeatingBoxes() const {
+  // Whatever the history, each frame shows one picture when the composer's
+  // state at some turn is the one it had at that frame's first turn: from
+  // there on, everything repeats. Without "restore previous" disposal the
+  // state is the canvas alone.
+  for (const gif::GifFrame& frame : dancer_.frames) {
+    if (frame.disposal == gif::Disposal::Previous) return {};
   }
+  const std::size_t count = dancer_.frames.size();
+  std::vector<QImage> boxes(count);
+  std::vector<std::optional<gif::Canvas>> firstCanvas(count);
+  gif::Composer composer(dancer_);
+  gif::FrameSchedule ahead(dancer_);
+  std::size_t index = ahead.start(0);
+  for (std::size_t turn = 0; turn <= 3 * count; ++turn) {
+    composer.paint(index);
+    const QImage box = boxOf(composer.canvas());
+    if (!firstCanvas[index]) {
+      boxes[index] = box;
+      firstCanvas[index] = composer.canvas();
+    } else if (box != boxes[index]) {
+      return {};
+    } else if (composer.canvas() == *firstCanvas[index]) {
+      return boxes;
+    }
+    if (!ahead.nextDue()) return boxes;  // it stops: every turn was looked at
+    index = ahead.advance(*ahead.nextDue());
+  }
+  return {};  // no state came back in three passes: composed as they come
+}
+
+QImage PuckAnimation::boxOf(const gif::Canvas& canvas) const {
+  QImage box(kPuckPictureBox.size(), QImage::Format_RGB32);
+  const gif::Canvas scaled = gif::scaleNearest(canvas, box.width(), box.height());
+  // A GIF pixel is opaque or transparent; transparent ones (none in the
+  // dancer) show the panel.
+  const QRgb panel = kPanelColour.rgb();
+  for (int y = 0; y < scaled.height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(box.scanLine(y));
+    for (int x = 0; x < scaled.width; ++x) {
+      const gif::Argb c = scaled.pixels[static_cast<std::size_t>(y) * scaled.width + x];
+      row[x] = (c >> 24) != 0 ? c : panel;
+    }
+  }
+  return box;
 }
 
 std::size_t PuckAnimation::start(gif::Millis now) {
-  composer_.reset();
-  painted_.clear();
-  path_ = {kBlank};
-  tracking_ = true;
+  if (composer_) composer_.emplace(dancer_);
+  started_ = true;
   const std::size_t index = schedule_.start(now);
-  began(index);
+  if (composer_) composer_->paint(index);
+  boxStale_ = true;
   return index;
 }
 
 std::size_t PuckAnimation::advance(gif::Millis now) {
   const std::size_t index = schedule_.advance(now);
-  began(index);
+  if (composer_) composer_->paint(index);
+  boxStale_ = true;
   return index;
 }
 
-void PuckAnimation::began(std::size_t index) {
-  if (tracking_ && !boxAsked_) {
-    composer_.reset();
-    painted_.clear();
-  }
-  boxAsked_ = false;
-  boxStale_ = true;
-  composition_.reset();
-  if (coversCanvas_[index]) {
-    path_.clear();
-    tracking_ = true;
-  }
-  if (tracking_ && path_.size() == kLongestPath) {
-    catchUp();
-    tracking_ = false;
-    painted_.clear();
-  }
-  if (!tracking_) {
-    composer_->paint(index);
-    return;
-  }
-  path_.push_back(index);
-  if (const auto known = compositions_.find(path_); known != compositions_.end()) {
-    composition_ = known->second;
-  } else if (compositions_.size() < kMostNamed) {
-    composition_ = compositions_.emplace(path_, compositions_.size()).first->second;
-  }
-}
-
-void PuckAnimation::catchUp() {
-  if (!composer_) composer_.emplace(dancer_);  // blank; painted_ is empty
-  const bool partWay = !painted_.empty() && painted_.size() <= path_.size() &&
-                       std::equal(painted_.begin(), painted_.end(), path_.begin());
-  // Else from the path's first frame, which covers whatever is there (a
-  // path from the blank canvas is on its own canvas, painted from its start
-  // as it grows or made blank above).
-  if (!partWay) painted_.clear();
-  for (std::size_t k = painted_.size(); k < path_.size(); ++k) {
-    if (path_[k] != kBlank) composer_->paint(path_[k]);
-  }
-  painted_ = path_;
+std::optional<std::size_t> PuckAnimation::composition() const {
+  if (!started_ || boxes_.empty()) return std::nullopt;
+  return schedule_.current();
 }
 
 const QImage& PuckAnimation::box() {
-  if (!boxStale_) return box_;
-  boxStale_ = false;
-  boxAsked_ = true;
-  if (tracking_) catchUp();
-  const gif::Canvas scaled = gif::scaleNearest(composer_->canvas(), box_.width(), box_.height());
-  // A GIF pixel is opaque or transparent; transparent ones (none in the
-  // dancer) show the panel.
-  const QRgb panel = kPanelColour.rgb();
-  for (int y = 0; y < scaled.height; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(box_.scanLine(y));
-    for (int x = 0; x < scaled.width; ++x) {
-      const gif::Argb c = scaled.pixels[static_cast<std::size_t>(y) * scaled.width + x];
-      row[x] = (c >> 24) != 0 ? c : panel;
-    }
+  if (!started_) return box_;
+  if (!boxes_.empty()) return boxes_[schedule_.current()];
+  if (boxStale_) {
+    box_ = boxOf(composer_->canvas());
+    boxStale_ = false;
   }
   return box_;
 }

@@ -88,7 +88,7 @@ TEST(PuckAnimation, AFrameThatLetsTheCanvasShowThroughNamesNoPictureItDoesNotSho
                                               .trailer()
                                               .bytes());
   ASSERT_TRUE(a.ok()) << a.error;
-  // Past the longest path the program names: its frames composed as they come.
+  // Its pictures do not repeat: none is named, each frame composed as it comes.
   for (const int askEvery : {1, 5}) {
     const auto names = playAndCheck(a.animation, 70, askEvery);
     EXPECT_FALSE(names.back().has_value());
