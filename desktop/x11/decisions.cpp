@@ -53,7 +53,8 @@ Frame frameFromTree(QPoint client, QSize clientSize, bool reparented, QPoint out
   if (f.left < 0 || f.right < 0 || f.top < 0 || f.bottom < 0) {
     // An ancestor that does not hold the client: a frame the window manager
     // is still building. No frame, until it says otherwise.
-    return {client.x(), client.y(), clientSize.width(), clientSize.height(), 0, 0, 0, 0, 0, false};
+    return {client.x(), client.y(), clientSize.width(), clientSize.height(), 0, 0, 0, 0, 0,
+            false,      true};
   }
   return f;
 }
@@ -67,6 +68,41 @@ PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame
     return {PlacementNews::Kind::Shifted, shift};
   }
   return {PlacementNews::Kind::Unknown, {}};
+}
+
+void ShiftLearner::reframed(const Frame& frame) {
+  shift_ = {};
+  learning_ = !frame.fromExtents && (frame.left != 0 || frame.top != 0);
+  looksLeft_ = 20;
+}
+
+bool ShiftLearner::look(QPoint asked, QPoint outerCorner, const Frame& frame) {
+  if (!learning_) return false;
+  const PlacementNews news = placementNews(asked, outerCorner, frame);
+  switch (news.kind) {
+    case PlacementNews::Kind::AsAsked:
+      learning_ = false;
+      return false;
+    case PlacementNews::Kind::Shifted:
+      learning_ = false;
+      shift_ = news.shift;
+      return true;
+    case PlacementNews::Kind::Unknown:
+      if (--looksLeft_ == 0) learning_ = false;
+      return false;
+  }
+  return false;
+}
+
+StateNews stateNews(const std::vector<xcb_atom_t>& states, const StateAtoms& atoms) {
+  StateNews news;
+  for (const xcb_atom_t state : states) {
+    if (state == XCB_ATOM_NONE) continue;
+    news.demandsAttention |= state == atoms.demandsAttention;
+    news.hidden |= state == atoms.hidden;
+    news.maximized |= state == atoms.maximizedVert || state == atoms.maximizedHorz;
+  }
+  return news;
 }
 
 std::array<std::uint32_t, 18> fixedSizeHints(QSize client) {

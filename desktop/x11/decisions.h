@@ -23,6 +23,9 @@ struct Frame {
   int left = 0, right = 0, top = 0, bottom = 0;
   int border = 0;            // the frame window's own X border
   bool fromExtents = false;  // told by _NET_FRAME_EXTENTS, not found in the tree
+  // Found in the tree around a client it does not hold yet: a frame the
+  // window manager is still building, taken for none until it is done.
+  bool building = false;
   bool operator==(const Frame&) const = default;
 };
 
@@ -48,7 +51,7 @@ std::optional<Frame> frameFromExtents(const std::array<std::uint32_t, 4>& extent
 // children, the top-left corner of its border and its size within the
 // border, `border` that border's width; `reparented` whether there is such
 // an ancestor other than the window itself. A frame that does not hold the
-// client (one being built) is no frame.
+// client is no frame, and `building`.
 Frame frameFromTree(QPoint client, QSize clientSize, bool reparented, QPoint outer, QSize outerSize,
                     int border);
 
@@ -64,6 +67,40 @@ struct PlacementNews {
   bool operator==(const PlacementNews&) const = default;
 };
 PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame);
+
+// Learns, look by look, where the window manager puts a frame it is asked
+// to place (placementNews), and so the shift to add to every place asked
+// from then on. It learns only about a frame found in the window tree
+// (a window manager that tells _NET_FRAME_EXTENTS follows ICCCM) that lies
+// around the client area, and gives up after 20 looks that tell nothing.
+class ShiftLearner {
+ public:
+  // The window was framed anew: the shift is none until learnt again.
+  void reframed(const Frame& frame);
+  bool learning() const { return learning_; }
+  QPoint shift() const { return shift_; }
+  // One look at where the frame's outer corner landed, asked at `asked`
+  // (the shift included). Whether the shift changed: the place is to be
+  // asked again.
+  bool look(QPoint asked, QPoint outerCorner, const Frame& frame);
+
+ private:
+  bool learning_ = false;
+  int looksLeft_ = 0;
+  QPoint shift_;
+};
+
+// What a window's _NET_WM_STATE tells the program.
+struct StateAtoms {
+  xcb_atom_t demandsAttention, hidden, maximizedVert, maximizedHorz;
+};
+struct StateNews {
+  bool demandsAttention = false;  // to be asked away: none of ours asks for it
+  bool hidden = false;            // minimized
+  bool maximized = false;         // either way
+  bool operator==(const StateNews&) const = default;
+};
+StateNews stateNews(const std::vector<xcb_atom_t>& states, const StateAtoms& atoms);
 
 // WM_NORMAL_HINTS for a window of the fixed client size `client`: program
 // position, minimum = maximum = the size, north-west gravity.

@@ -105,7 +105,7 @@ TEST(Frames, TheTreeGivesTheAncestorsRectangleBordersIncluded) {
        {10, 10},
        {50, 50},
        0,
-       {10, 30, 200, 60, 0, 0, 0, 0, 0, false}},
+       {10, 30, 200, 60, 0, 0, 0, 0, 0, false, true}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(frameFromTree(c.client, c.clientSize, c.reparented, c.outer, c.outerSize, c.border),
@@ -140,6 +140,59 @@ TEST(Placement, TheFirstAnswersTellWhereTheWindowManagerPutsAFrame) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(placementNews(c.asked, c.landed, c.frame), c.news) << c.what;
+}
+
+TEST(Placement, TheShiftIsLearntOnlyForAFrameFoundInTheTreeAndGivenUpAfterTwentyLooks) {
+  Frame i3;
+  i3.left = i3.right = i3.bottom = 2;
+  i3.top = 18;
+  Frame told = i3;  // the same frame, told by _NET_FRAME_EXTENTS
+  told.fromExtents = true;
+
+  ShiftLearner learner;
+  learner.reframed(told);
+  EXPECT_FALSE(learner.learning());
+  learner.reframed(Frame{});  // no frame: nothing to learn
+  EXPECT_FALSE(learner.learning());
+
+  learner.reframed(i3);
+  ASSERT_TRUE(learner.learning());
+  EXPECT_FALSE(learner.look({412, 10}, {0, 0}, i3));  // tells nothing
+  EXPECT_TRUE(learner.look({412, 10}, {410, -8}, i3));
+  EXPECT_FALSE(learner.learning());
+  EXPECT_EQ(learner.shift(), QPoint(2, 18));
+  EXPECT_FALSE(learner.look({414, 28}, {0, 0}, i3));  // learnt: looks change nothing
+  EXPECT_EQ(learner.shift(), QPoint(2, 18));
+
+  learner.reframed(i3);  // a new frame: learnt again from nothing
+  EXPECT_EQ(learner.shift(), QPoint());
+  for (int look = 1; look < 20; ++look) learner.look({412, 10}, {0, look}, i3);
+  EXPECT_TRUE(learner.learning());
+  learner.look({412, 10}, {0, 20}, i3);
+  EXPECT_FALSE(learner.learning());
+  EXPECT_EQ(learner.shift(), QPoint());
+
+  learner.reframed(i3);
+  EXPECT_FALSE(learner.look({412, 10}, {412, 10}, i3));  // where asked: nothing to add
+  EXPECT_FALSE(learner.learning());
+}
+
+TEST(States, TheWindowManagersStatesTellAttentionMinimizedAndMaximized) {
+  const StateAtoms atoms{501, 502, 503, 504};
+  const xcb_atom_t above = 505, sticky = 506;
+  struct Case {
+    std::vector<xcb_atom_t> states;
+    StateNews news;
+  } const cases[] = {
+      {{}, {}},
+      {{above, sticky}, {}},
+      {{above, 501}, {true, false, false}},
+      {{502}, {false, true, false}},
+      {{503}, {false, false, true}},  // either way is maximized
+      {{sticky, 504}, {false, false, true}},
+      {{501, 502, 503, 504}, {true, true, true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(stateNews(c.states, atoms), c.news) << c.states.size();
 }
 
 TEST(Hints, AFixedSizeIsAMinimumAndAMaximumWithNorthWestGravity) {

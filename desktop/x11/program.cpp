@@ -84,6 +84,7 @@ Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redP
   barTimer_.setTimerType(Qt::PreciseTimer);
   barTimer_.setInterval(show::kBarTimerMs);
   QObject::connect(&barTimer_, &QTimer::timeout, [this] {
+    restoreMainWidget();
     runLocked([this] {
       lock_.assertHeld();
       shared_.handlers->Timer1Timer();
@@ -232,6 +233,12 @@ std::uint64_t Program::timeOfDaySeed() {
 void Program::showMessage(const std::string& text) {
   shared_.trace.line("about-open");
   shared_.ui.add([this, text] { openBox(text); });
+}
+
+void Program::restoreMainWidget() {
+  mainWidget_->showNormal();
+  mainWidget_->raise();
+  mainWidget_->activateWindow();
 }
 
 void Program::openBox(const std::string& text) {

@@ -87,6 +87,9 @@ class Program final : public desktop::Platform, private QAbstractNativeEventFilt
   void scheduleFrame() REQUIRES(lock_);
   // Where the widget paints the puck: it is handed the frame's box.
   void showFrameOnWidget() REQUIRES(lock_);
+  // The widget's part of the main window's restore, which the bar timer's
+  // handler does: before the handler, outside the lock.
+  void restoreMainWidget() EXCLUDES(lock_);
   // The modal box of showMessage. User-interface thread, lock not held.
   void openBox(const std::string& text) EXCLUDES(lock_);
 

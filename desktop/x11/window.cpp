@@ -100,7 +100,7 @@ void Window::leaveExposuresToServer() {
 
 void Window::quietenIfSettled() {
   // Sized, its size confirmed, and its place not being learnt.
-  structure_.quietenIf(x_, window_, sized_ && !sizeDirty_ && !learning_);
+  structure_.quietenIf(x_, window_, sized_ && !sizeDirty_ && !shift_.learning());
 }
 
 void Window::mapChanged(bool mapped) {
@@ -169,8 +169,8 @@ void Window::commit() {
     // With north-west gravity the window manager puts the frame's outer
     // top-left corner where we ask; without a window manager there is no frame.
     mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
-    sent_ =
-        QPoint(toXPixels(wanted_.left, scale_), toXPixels(wanted_.top, scale_)) + origin_ + shift_;
+    sent_ = QPoint(toXPixels(wanted_.left, scale_), toXPixels(wanted_.top, scale_)) + origin_ +
+            shift_.shift();
     values[n++] = static_cast<std::uint32_t>(sent_.x());
     values[n++] = static_cast<std::uint32_t>(sent_.y());
     placed_ = true;
@@ -202,11 +202,18 @@ void Window::commit() {
 }
 
 void Window::frameChanged(bool reframed) {
+  if (reframed) buildingLooksLeft_ = 20;
+  lookAtFrame(reframed);
+}
+
+void Window::lookAtFrame(bool reframed) {
   frame_ = x_.frameOf(window_);
-  if (reframed) {
-    shift_ = {};
-    learning_ = !frame_.fromExtents && (frame_.left != 0 || frame_.top != 0);
-    observationsLeft_ = 20;
+  if (reframed) shift_.reframed(frame_);
+  if (frame_.building && buildingLooksLeft_ > 0) {
+    // Looked at before the window manager finished the frame (i3 on a busy
+    // machine): again a little later, for as long as a second.
+    --buildingLooksLeft_;
+    ui_.lockedAfter(50, &widget_, [this] { lookAtFrame(true); });
   }
   // The bar keeps the place the window manager or the user gave it; only
   // its outer size is made right again. The followers move at every tick.
@@ -217,41 +224,26 @@ void Window::frameChanged(bool reframed) {
 }
 
 void Window::learnShift(QPoint outerCorner) {
-  if (!learning_ || !placed_) return;
-  const PlacementNews news = placementNews(sent_, outerCorner, frame_);
-  switch (news.kind) {
-    case PlacementNews::Kind::AsAsked:
-      learning_ = false;
-      quietenIfSettled();
-      break;
-    case PlacementNews::Kind::Shifted:
-      learning_ = false;
-      shift_ = news.shift;
-      positionDirty_ = true;
-      commit();
-      quietenIfSettled();
-      x_.flush();
-      break;
-    case PlacementNews::Kind::Unknown:
-      // Given up after a while.
-      if (--observationsLeft_ == 0) {
-        learning_ = false;
-        quietenIfSettled();
-      }
-      break;
+  if (!shift_.learning() || !placed_) return;
+  const bool shifted = shift_.look(sent_, outerCorner, frame_);
+  if (shifted) {
+    positionDirty_ = true;
+    commit();
   }
+  if (!shift_.learning()) quietenIfSettled();
+  if (shifted) x_.flush();
 }
 
 void Window::checkPlace() {
   const Frame now = x_.frameOf(window_);
   const QPoint corner(now.x, now.y);
-  if (learning_) {
+  if (shift_.learning()) {
     learnShift(corner);
     return;
   }
   // Still or again maximized: stateChanged() sees to it.
-  if (isMaximized(states())) return;
-  if (corner != sent_ - shift_ || now.width != toXPixels(wanted_.width, scale_) ||
+  if (states().maximized) return;
+  if (corner != sent_ - shift_.shift() || now.width != toXPixels(wanted_.width, scale_) ||
       now.height < toXPixels(wanted_.height, scale_)) {
     // Some window managers put a window they restore back where and as
     // large as it was before it was maximized, after the bounds it asked
@@ -273,53 +265,41 @@ void Window::askToLeaveMaximized() {
                     x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
-std::vector<xcb_atom_t> Window::states() {
-  return x_.atomsOf(window_, x_.atom("_NET_WM_STATE"));
-}
-
-bool Window::isMaximized(const std::vector<xcb_atom_t>& current) {
-  for (const xcb_atom_t state : current) {
-    if (state == x_.atom("_NET_WM_STATE_MAXIMIZED_VERT") ||
-        state == x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ")) {
-      return true;
-    }
-  }
-  return false;
+StateNews Window::states() {
+  return stateNews(
+      x_.atomsOf(window_, x_.atom("_NET_WM_STATE")),
+      {x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"), x_.atom("_NET_WM_STATE_HIDDEN"),
+       x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"), x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ")});
 }
 
 void Window::stateChanged() {
-  const std::vector<xcb_atom_t> now = states();
-  auto has = [&now](xcb_atom_t atom) {
-    return std::find(now.begin(), now.end(), atom) != now.end();
-  };
+  const StateNews now = states();
   // Some window managers mark a window that was not given the focus at its
-  // map as demanding attention (metacity, icewm); none of ours asks for it.
-  if (has(x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"))) {
+  // map as demanding attention (metacity, icewm).
+  if (now.demandsAttention) {
     askToRemoveStates(x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"), XCB_ATOM_NONE);
   }
-  if (staysAround_ && has(x_.atom("_NET_WM_STATE_HIDDEN"))) minimized_ = true;
+  if (staysAround_ && now.hidden) minimized_ = true;
   if (restored_) {
-    const bool maximized = isMaximized(now);
-    if (maximized && !wasMaximized_) askToLeaveMaximized();
-    if (!maximized && wasMaximized_) {
+    if (now.maximized && !wasMaximized_) askToLeaveMaximized();
+    if (!now.maximized && wasMaximized_) {
       positionDirty_ = sizeDirty_ = true;
       commit();
     }
-    wasMaximized_ = maximized;
+    wasMaximized_ = now.maximized;
   }
   x_.flush();
 }
 
 void Window::restore() {
-  // Qt's own request to leave maximized goes out only with the widget's,
-  // and only if it has seen the window maximized, which it may not have
-  // yet: ask in any case, now. The bounds go out at the commit all the
+  // Qt asks the window manager only if it has seen the window maximized,
+  // which it may not have yet; ask in any case. The bounds go out at the commit all the
   // same, and again once the state has gone (stateChanged).
   askToLeaveMaximized();
   restored_ = true;
   // The window manager may maximize it only now (some maximize a window as
   // large as the screen when they place it); stateChanged() answers that.
-  wasMaximized_ = isMaximized(states());
+  wasMaximized_ = states().maximized;
   // Offered while maximized (a window asked to start maximized that may
   // not be maximized is refused by some window managers); not any more.
   constexpr std::uint32_t kFunctions = 1, kDecorations = 2;
@@ -334,11 +314,6 @@ void Window::restore() {
   wanted_ = {toCourtPixels(frame_.x - origin_.x(), scale_),
              toCourtPixels(frame_.y - origin_.y(), scale_), toCourtPixels(frame_.width, scale_),
              toCourtPixels(frame_.height, scale_)};
-  ui_.add([this] {
-    widget_.showNormal();
-    widget_.raise();
-    widget_.activateWindow();
-  });
 }
 
 void Window::close() {

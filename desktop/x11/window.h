@@ -115,8 +115,10 @@ class Window final : public desktop::WindowOps {
 
   desktop::Outer outer() const override { return wanted_; }
   void setOuter(const desktop::Outer& bounds, desktop::Bound changed) override;
-  // From maximized to a normal window: the window manager is asked at
-  // once, the widget shown normal, raised and activated after.
+  // From maximized to a normal window. REQUIRES: the widget was shown
+  // normal, raised and activated just before, on the user-interface thread
+  // (Program::restoreMainWidget), so that the window manager hears Qt's
+  // requests first, as where the widget is called in place.
   void restore() override;
   void close() override;
 
@@ -182,15 +184,16 @@ class Window final : public desktop::WindowOps {
   void askToLeaveMaximized();
   // The window's _NET_WM_STATE now (a round trip), and whether it holds a
   // maximized state.
-  std::vector<xcb_atom_t> states();
-  bool isMaximized(const std::vector<xcb_atom_t>& current);
+  StateNews states();
   void quietenIfSettled();
+  // frameChanged(), which looks again while the frame is still being built.
+  void lookAtFrame(bool reframed);
   // Where the frame had to be found in the window tree (no
   // _NET_FRAME_EXTENTS), the window manager may not put the frame's outer
   // corner where it is asked, as ICCCM's north-west gravity has it, but
   // the client area (i3) or the frame's inside corner (twm): each look at
-  // where it landed tells, and from then on the place is asked with that
-  // shift.
+  // where it landed tells (ShiftLearner), and the place is asked again
+  // with the shift learnt.
   void learnShift(QPoint outerCorner);
   // The bar a while after its first placement: where the window manager
   // has not put it where asked, it learns the shift or asks again.
@@ -211,11 +214,12 @@ class Window final : public desktop::WindowOps {
   bool staysAround_ = false, minimized_ = false, closed_ = false;
   int minimumClientHeight_ = 1;
   Frame frame_;
-  // Added to every place asked; `sent_` is the last place asked, shift
-  // included. While `learning_`, learnShift() compares the two.
-  QPoint shift_, sent_;
-  bool learning_ = false, placeChecked_ = false;
-  int observationsLeft_ = 0;
+  // Its shift is added to every place asked; `sent_` is the last place
+  // asked, shift included.
+  ShiftLearner shift_;
+  QPoint sent_;
+  int buildingLooksLeft_ = 0;  // looks again at a frame still being built
+  bool placeChecked_ = false;
   StructureEvents structure_;
   bool placed_ = false, sized_ = false;
   bool positionDirty_ = false, sizeDirty_ = false;
