@@ -1,5 +1,7 @@
 #include "desktop/handlers.h"
 
+#include <cstdio>
+
 namespace desktop {
 
 namespace {
@@ -12,6 +14,23 @@ void takePictureSize(rally::Sprite& sprite, QSize picture) {
 }
 
 }  // namespace
+
+std::string unfitScale(double scale, QSize court) {
+  char factor[32];
+  std::snprintf(factor, sizeof factor, "%g", scale);
+  if (!(scale >= kLeastScale && scale <= kMostScale)) {  // NaN too
+    char range[48];
+    std::snprintf(range, sizeof range, "%g to %g", kLeastScale, kMostScale);
+    return std::string("the scale factor ") + factor + " is outside " + range;
+  }
+  if (court.width() < kLeastCourt.width() || court.height() < kLeastCourt.height()) {
+    return std::string("the scale factor ") + factor + " leaves a screen of " +
+           std::to_string(court.width()) + " x " + std::to_string(court.height()) +
+           ", smaller than the show's " + std::to_string(kLeastCourt.width()) + " x " +
+           std::to_string(kLeastCourt.height());
+  }
+  return {};
+}
 
 MainFormHandlers::MainFormHandlers(Platform& platform, QSize greenPicture, QSize redPicture)
     : platform_(platform),

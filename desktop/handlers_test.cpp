@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace desktop {
@@ -166,6 +167,39 @@ TEST(Buttons, AboutShowsTheOneLineBoxAndCloseHidesRedWhitePuckThenEnds) {
   handlers.Button1Click();
   EXPECT_EQ(p.log,
             (std::vector<std::string>{"red.close", "white.close", "puck.close", "main.close"}));
+}
+
+TEST(Scale, TheShowIsDrawnOnlyAtFactorsThatHoldIt) {
+  struct Case {
+    double scale;
+    QSize court;
+    const char* says;  // empty: fit
+  } const cases[] = {
+      {1, {1024, 768}, ""},
+      {2, {1920, 1080}, ""},
+      {1.5, {1920, 1080}, ""},
+      {0.25, {4096, 3072}, ""},
+      {8, {480, 270}, ""},
+      {0, {800, 400}, "the scale factor 0 is outside 0.25 to 8"},
+      {-1, {1024, 768}, "the scale factor -1 is outside"},
+      {std::numeric_limits<double>::quiet_NaN(), {1024, 768}, "the scale factor nan is outside"},
+      {std::numeric_limits<double>::infinity(), {0, 0}, "the scale factor inf is outside"},
+      {1e-300, {1024, 768}, "is outside"},
+      {0.0001, {1024, 768}, "is outside"},
+      {100, {10, 7}, "the scale factor 100 is outside"},
+      {6,
+       {170, 128},
+       "the scale factor 6 leaves a screen of 170 x 128, smaller than the show's 200 x 121"},
+      {5, {204, 120}, "smaller than the show's"},
+  };
+  for (const Case& c : cases) {
+    const std::string said = unfitScale(c.scale, c.court);
+    if (*c.says == '\0') {
+      EXPECT_EQ(said, "") << c.scale;
+    } else {
+      EXPECT_NE(said.find(c.says), std::string::npos) << c.scale << ": " << said;
+    }
+  }
 }
 
 }  // namespace

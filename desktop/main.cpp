@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "desktop/platform.h"
 #include "show/assets.h"
 #include "show/descriptions.h"
 #include "x11/program.h"
@@ -33,8 +35,8 @@ constexpr const char* kUsage =
     "\n"
     "It takes no other arguments and ignores any (Qt's standard options apply).\n"
     "It needs an X11 display; on Wayland it runs on XWayland.\n"
-    "Exit status: 0 when closed (also on SIGTERM or SIGINT), 1 without a display\n"
-    "or when the X server goes away.\n";
+    "Exit status: 0 when closed (also on SIGTERM or SIGINT), 1 without a display,\n"
+    "when the X server goes away, or at a scale factor outside 0.25 to 8.\n";
 
 // SIGTERM and SIGINT end the show as "Close" does; the handler only wakes
 // the event loop through this pipe.
@@ -119,6 +121,17 @@ int run(int argc, char** argv) {
 #endif
   QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
+  // A factor the show cannot be drawn at is refused before any window (at
+  // 100 the pictures alone would take gigabytes).
+  if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+    const std::string unfit =
+        desktop::unfitScale(screen->devicePixelRatio(), screen->geometry().size());
+    if (!unfit.empty()) {
+      std::fprintf(stderr, "zopzap: %s (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS or Xft.dpi)\n",
+                   unfit.c_str());
+      return 1;
+    }
+  }
 
   const show::LoadedImage icon = show::loadImage(show::Asset::MainIcon);
   const show::LoadedImage green = show::loadImage(show::Asset::SpGreen);

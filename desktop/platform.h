@@ -28,6 +28,18 @@ struct DesktopCapture {
 
 enum class Bound { Left, Top, Width, Height };
 
+// The scale factors the show is drawn at: beyond these its pictures grow
+// past any screen (the puck's alone would be 4.5 MB at 8) or its court past
+// what window coordinates hold.
+inline constexpr double kLeastScale = 0.25, kMostScale = 8;
+// The court must hold the bar's width and the puck window's height.
+inline constexpr QSize kLeastCourt{200, 121};
+
+// Why the show cannot be drawn at `pixelsPerCourtPixel` on a screen of
+// `court` court pixels: a factor outside kLeastScale to kMostScale (or no
+// number at all), or a court smaller than kLeastCourt. Empty if it can.
+std::string unfitScale(double pixelsPerCourtPixel, QSize court);
+
 // One top-level window of the platform.
 class WindowOps {
  public:

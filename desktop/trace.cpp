@@ -1,5 +1,8 @@
 #include "desktop/trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +11,10 @@ namespace desktop {
 
 Trace::Trace(const QElapsedTimer& clock) : clock_(clock) {
   if (const char* path = std::getenv("ZOPZAP_TRACE"); path != nullptr && *path != '\0') {
-    file_ = std::fopen(path, "w");
+    // Never waiting: a FIFO without a reader is refused at once (ENXIO), and
+    // lines a full pipe cannot take are lost rather than waited for.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0 && (file_ = fdopen(fd, "w")) == nullptr) close(fd);
     if (file_ == nullptr) {
       std::fprintf(stderr, "zopzap: cannot write the trace to %s: %s\n", path,
                    std::strerror(errno));

@@ -1,8 +1,11 @@
 // A file that appears whole or not at all: written to a temporary file in
 // the same folder, then flushed to the disk and renamed over the target, so
 // an existing file is replaced only by a complete one and a failure leaves it
-// as it was. Errors are values: the first failure is kept, with the system's
-// reason, and later calls do nothing.
+// as it was. The new file keeps the old one's mode (and owner, where that is
+// allowed); only a regular file or nothing is ever replaced; SIGINT, SIGTERM
+// and SIGHUP remove the temporary file before they end the program (a
+// SIGKILL leaves it). Errors are values: the first failure is kept, with the
+// system's reason, and later calls do nothing. One AtomicFile at a time.
 #pragma once
 
 #include <sys/types.h>
@@ -11,7 +14,15 @@
 #include <cstdio>
 #include <string>
 
+#include "gif/error.h"
+
 namespace recorder {
+
+// Why `path` cannot be replaced by a file: it names something that is not
+// a regular file (a folder, a device, a FIFO, a socket), which a rename
+// would destroy: "cannot write WHAT to PATH: it is ...". ok() where it names
+// a regular file or nothing.
+gif::Error notReplaceable(const std::string& path, const std::string& what);
 
 class AtomicFile {
  public:

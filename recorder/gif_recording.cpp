@@ -64,6 +64,10 @@ std::uint8_t GifRecording::indexOf(QRgb colour) {
 
 void GifRecording::add(const QImage& frame) {
   if (!error_.ok()) return;
+  if (frame.isNull()) {  // its memory could not be had
+    check(gif::Error("out of memory for a frame"));
+    return;
+  }
   // The smallest rectangle that changed; a frame without change is one
   // transparent pixel, so that every tick keeps its own frame.
   QRect changed = frame.rect();

@@ -40,7 +40,8 @@ class GifRecording {
   // show: " and why (more than 255 colours, a size it cannot hold).
   const gif::Error& error() const { return error_; }
 
-  // REQUIRES: RGB32 of the recording's size. Does nothing once error() is set.
+  // REQUIRES: RGB32 of the recording's size, or a null image (memory that could not
+  // be had: the recording fails). Does nothing once error() is set.
   void add(const QImage& frame);
 
   // Writes the palette and the trailer and puts the file in place.

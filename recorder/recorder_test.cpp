@@ -160,23 +160,43 @@ TEST(GifRecording, FailsWholeAndKeepsTheOldFile) {
       << nowhere.error();
 }
 
-// A rename that fails (the target is a folder with something in it) is the
-// commit's failure, with the system's reason, and leaves no temporary file.
-TEST(AtomicFile, ARenameThatFailsIsAnErrorAndLeavesNoTemporaryFile) {
+// A rename that fails (here: the temporary file is gone) is the commit's
+// failure, with the system's reason.
+TEST(AtomicFile, ARenameThatFailsIsAnErrorWithItsReason) {
   const ScratchFolder folder;
-  const std::string path = folder.file("taken");
-  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-  std::ofstream(path + "/inside") << "kept";
-  {
-    AtomicFile file(path, "the recording");
-    ASSERT_TRUE(file.ok()) << file.error();
-    EXPECT_TRUE(file.write("GIF89a", 6));
-    EXPECT_FALSE(file.commit());
-    EXPECT_NE(file.error().find("cannot write the recording to " + path + ": "), std::string::npos)
-        << file.error();
-    EXPECT_NE(file.error().find("Is a directory"), std::string::npos) << file.error();
+  const std::string path = folder.file("show.gif");
+  AtomicFile file(path, "the recording");
+  ASSERT_TRUE(file.ok()) << file.error();
+  EXPECT_TRUE(file.write("GIF89a", 6));
+  ASSERT_EQ(folder.count(), 1u);
+  for (const auto& entry : std::filesystem::directory_iterator(folder.file(""))) {
+    std::filesystem::remove(entry.path());
   }
-  EXPECT_EQ(folder.count(), 1u);  // the folder alone
+  EXPECT_FALSE(file.commit());
+  EXPECT_NE(file.error().find("cannot write the recording to " + path + ": "), std::string::npos)
+      << file.error();
+  EXPECT_NE(file.error().find("No such file or directory"), std::string::npos) << file.error();
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// What is not a regular file is never replaced: refused at once, and left
+// as it was.
+TEST(AtomicFile, RefusesToReplaceAFolderOrAFifo) {
+  const ScratchFolder folder;
+  const std::string inFolder = folder.file("taken");
+  ASSERT_EQ(mkdir(inFolder.c_str(), 0755), 0);
+  const std::string fifo = folder.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const auto& [path, says] :
+       {std::pair{inFolder, "it is a folder"}, std::pair{fifo, "it is not a regular file"}}) {
+    AtomicFile file(path, "the recording");
+    EXPECT_NE(file.error().find(says), std::string::npos) << file.error();
+    EXPECT_FALSE(file.commit());
+  }
+  EXPECT_EQ(folder.count(), 2u);  // no temporary file beside them
+  EXPECT_TRUE(std::filesystem::is_directory(inFolder));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(notReplaceable(folder.file("new.gif"), "it").ok());
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ void ShowRenderer::drawBar(const QRect& outer) {
 
 const QImage& ShowRenderer::render(std::uint64_t tick, const rally::Rally& r) {
   using namespace show;
+  if (image_.isNull()) return image_;  // no memory for the picture: nothing to paint on
   const gif::Millis now = static_cast<gif::Millis>(tick) * kGameTimerMs;
   // The figure runs on its own schedule from the puck window's first paint,
   // at start-up, as an ideal timer would step it.

@@ -21,7 +21,8 @@ class ShowRenderer {
   ShowRenderer(const rally::Court& court, const gif::GifAnimation& dancer, double scale);
 
   // The screen `tick` ticks after start-up (tick 0: the windows as created),
-  // with the sprites where `rally` has them. REQUIRES: ticks in order.
+  // with the sprites where `rally` has them; a null image where the memory
+  // for it could not be had. REQUIRES: ticks in order.
   const QImage& render(std::uint64_t tick, const rally::Rally& rally);
 
   // The rectangle a court rectangle covers in the picture.

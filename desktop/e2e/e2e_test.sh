@@ -457,6 +457,41 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       grep -q '^close' "$trace" && fail "closing a follower went the way of Close"
       still_following
       ;;
+    scale_refused)
+      # Factors the show cannot be drawn at: one line, status 1, at once,
+      # whether Qt is told them directly or the desktop asks by Xft.dpi.
+      for factor in -1 0 nan inf 1e-300 0.0001 100 1000 dpi:10000; do
+        if [ "$factor" = dpi:10000 ]; then
+          echo "Xft.dpi: 10000" | xrdb -merge
+          set -- env
+        else
+          set -- env QT_SCALE_FACTOR="$factor"
+        fi
+        t0=$(date +%s%N)
+        XDG_RUNTIME_DIR=$work timeout 10 "$@" "$bin" 2>"$work/refused"
+        status=$?
+        took=$((($(date +%s%N) - t0) / 1000000))
+        [ "$factor" = dpi:10000 ] && xrdb -remove
+        [ $status -eq 1 ] || fail "scale factor $factor: status $status: $(head -c 300 "$work/refused")"
+        [ "$(wc -l <"$work/refused")" -eq 1 ] && grep -q '^zopzap: the scale factor' "$work/refused" ||
+          fail "scale factor $factor said: $(head -c 300 "$work/refused")"
+        [ $took -lt 5000 ] || fail "scale factor $factor took $took ms to be refused"
+      done
+      ;;
+    trace_fifo)
+      # A trace no one reads is refused, and the show goes on without it.
+      mkfifo "$work/fifo"
+      XDG_RUNTIME_DIR=$work ZOPZAP_TRACE=$work/fifo "$bin" 2>"$work/stderr" &
+      pid=$!
+      for _ in $(seq 100); do [ "$(ours | wc -l)" -eq 4 ] && break; sleep 0.05; done
+      [ "$(ours | wc -l)" -eq 4 ] || fail "no show within 5 s with a trace no one reads"
+      [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q 'cannot write the trace' "$work/stderr" ||
+        fail "the unread trace: $(cat "$work/stderr")"
+      : >"$work/stderr"
+      kill "$pid"
+      ends_within 2000
+      [ $status -eq 0 ] || fail "SIGTERM ended it with status $status"
+      ;;
     closebox)
       start
       # The window manager's close, as its close box does it.
@@ -478,6 +513,7 @@ fi
 scenarios="windows:1024x768 windows-1920:1920x1080 monitors:2048x768 focus:1024x768
 about:1024x768 closebox:1024x768 sigterm:1024x768 sigint:1024x768 xserver_dies:1024x768
 wm_replaced:1024x768 screen_resized:1024x768 user_actions:1024x768 no_wm:no-wm
+scale_refused:1024x768 trace_fifo:1024x768
 windows-2x:3840x2160 windows-1.5x:2880x1620 about-2x:3840x2160"
 for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin twm i3}; do
   names="windows windows-1920 windows windows-1920 focus about closebox user_actions"

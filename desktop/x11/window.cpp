@@ -281,7 +281,14 @@ void Window::stateChanged() {
   }
   if (staysAround_ && now.hidden) minimized_ = true;
   if (restored_) {
-    if (now.maximized && !wasMaximized_) askToLeaveMaximized();
+    // Asked again whenever the state comes with maximized in it: a window
+    // manager that was not yet managing the window ignored the first ask
+    // (metacity on a busy machine), and one may maximize it anew. A few
+    // times at most, against one that insists.
+    if (now.maximized && leaveAsksLeft_ > 0) {
+      --leaveAsksLeft_;
+      askToLeaveMaximized();
+    }
     if (!now.maximized && wasMaximized_) {
       positionDirty_ = sizeDirty_ = true;
       commit();
@@ -297,6 +304,7 @@ void Window::restore() {
   // same, and again once the state has gone (stateChanged).
   askToLeaveMaximized();
   restored_ = true;
+  leaveAsksLeft_ = 5;
   // The window manager may maximize it only now (some maximize a window as
   // large as the screen when they place it); stateChanged() answers that.
   wasMaximized_ = states().maximized;

@@ -165,9 +165,9 @@ class Window final : public desktop::WindowOps {
   void frameChanged(bool reframed);
   // The window's _NET_WM_STATE changed. A window marked as demanding
   // attention asks to lose the mark. Once restored, a window the window
-  // manager (still or again) keeps maximized is asked once more to leave
-  // that state, and when it has, its bounds are sent again: a window
-  // manager may ignore bounds while a window is maximized.
+  // manager (still or again) keeps maximized is asked again to leave that
+  // state, up to five times, and when it has, its bounds are sent again: a
+  // window manager may ignore bounds while a window is maximized.
   void stateChanged();
 
   // The client area is kept at least this high (court pixels), whatever the
@@ -211,6 +211,7 @@ class Window final : public desktop::WindowOps {
   desktop::Outer wanted_;
   bool fixedSize_ = true;
   bool restored_ = false, wasMaximized_ = false;
+  int leaveAsksLeft_ = 0;  // asks to leave maximized after the restore
   bool staysAround_ = false, minimized_ = false, closed_ = false;
   int minimumClientHeight_ = 1;
   Frame frame_;

@@ -46,6 +46,11 @@ printf '0 18446744073709551615\n 7' >"$tmp/big"
 # Bad arguments: one line naming the problem, status 2, nothing on stdout.
 printf '1 2 x3' >"$tmp/bad"
 printf '18446744073709551616' >"$tmp/huge"
+# Recording targets that are not regular files: a folder, a FIFO and (as
+# root, who could destroy the real one) a copy of /dev/null, made here.
+mkdir "$tmp/folder"
+mkfifo "$tmp/fifo"
+mknod "$tmp/null" c 1 3 2>/dev/null || mkfifo "$tmp/null"
 while IFS='|' read -r args pattern; do
   eval "set -- $args"
   "$bin" "$@" >"$tmp/out" 2>"$tmp/err"
@@ -81,9 +86,16 @@ done <<CASES
 --record $tmp/x.gif --scale 0|--scale
 --seconds -2|--seconds
 --frobnicate|unknown argument
+--seconds 60 --record $tmp/folder|it is a folder
+--seconds 60 --record $tmp/fifo|it is not a regular file
+--seconds 60 --record $tmp/null|it is not a regular file
 CASES
 
 [ ! -e "$tmp/r.gif" ] || fail "a refused recording left a file"
+[ -d "$tmp/folder" ] && [ -z "$(ls -A "$tmp/folder")" ] && [ -p "$tmp/fifo" ] ||
+  fail "a refused target changed"
+[ -c "$tmp/null" ] || [ -p "$tmp/null" ] || fail "the copy of /dev/null is no longer a device"
+[ -z "$(ls "$tmp" | grep -E '^(folder|fifo|null)\.')" ] || fail "a refused target left a temporary file: $(ls "$tmp")"
 
 # Bad draws: status 2 and one short line naming the item, shown escaped and
 # cut; the rows of the ticks played before it stay. The draws are read as
@@ -136,6 +148,48 @@ identify "$tmp/big.gif" | head -n1 | grep -q ' 480x270 ' || fail "1920x1080 reco
 timeout 5 "$bin" --seed 3 --seconds 600 --record "$tmp/nowhere/x.gif" >"$tmp/out" 2>"$tmp/err"
 [ $? -eq 1 ] && grep -q 'cannot write the recording' "$tmp/err" || fail "unwritable recording: $(cat "$tmp/err")"
 [ ! -s "$tmp/out" ] || fail "an unwritable recording still played the show"
+
+# A recording over a file keeps its mode (and owner, where allowed).
+printf 'old' >"$tmp/private.gif"
+chmod 0600 "$tmp/private.gif"
+"$bin" --seed 3 --ticks 2 --record "$tmp/private.gif" >/dev/null 2>"$tmp/err" || fail "record over a file: $(cat "$tmp/err")"
+[ "$(stat -c %a "$tmp/private.gif")" = 600 ] || fail "the recording's mode became $(stat -c %a "$tmp/private.gif")"
+if [ "$(id -u)" -eq 0 ]; then
+  printf 'old' >"$tmp/theirs.gif"
+  chown 65534:65534 "$tmp/theirs.gif"
+  "$bin" --seed 3 --ticks 2 --record "$tmp/theirs.gif" >/dev/null 2>"$tmp/err" || fail "record over another's file: $(cat "$tmp/err")"
+  [ "$(stat -c %u:%g "$tmp/theirs.gif")" = 65534:65534 ] || fail "the recording's owner became $(stat -c %u:%g "$tmp/theirs.gif")"
+fi
+
+# SIGINT, SIGTERM and SIGHUP mid-recording end it as they would, and leave
+# no temporary file beside the target.
+# (A background job of a script starts with SIGINT ignored: put it back.)
+mkdir "$tmp/signals"
+for signal in INT TERM HUP; do
+  rm -f "$tmp/signals"/*
+  env --default-signal=INT "$bin" --seed 3 --seconds 600 --record "$tmp/signals/show.gif" >/dev/null 2>&1 &
+  recording=$!
+  for _ in $(seq 100); do [ -n "$(ls "$tmp/signals")" ] && break; sleep 0.02; done
+  sleep 0.3
+  kill -"$signal" "$recording"
+  wait "$recording" 2>/dev/null
+  status=$?
+  [ $status -eq $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: status $status"
+  [ -z "$(ls "$tmp/signals")" ] || fail "SIG$signal left $(ls "$tmp/signals")"
+done
+
+# Memory that cannot be had makes the recording fail, with one line, and
+# keeps the older file. (Not under AddressSanitizer, which needs terabytes
+# of address space.)
+if ! ldd "$bin" 2>/dev/null | grep -q libasan; then
+  printf 'old' >"$tmp/small.gif"
+  # A frame of 4096 x 4096 (64 MB) does not fit in 100 MB beside the libraries.
+  (ulimit -v 102400; "$bin" --seed 3 --court 4096x4096 --scale 1 --ticks 3 --record "$tmp/small.gif" >/dev/null 2>"$tmp/err")
+  status=$?
+  [ $status -eq 1 ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] && grep -q 'out of memory' "$tmp/err" ||
+    fail "recording in 100 MB: status $status: $(head -c 400 "$tmp/err")"
+  [ "$(cat "$tmp/small.gif")" = old ] || fail "a recording that ran out of memory replaced the older file"
+fi
 
 # On a full disk the recording fails, names the cause, and leaves an older
 # recording of the same name whole (a private 256 kB tmpfs in a mount

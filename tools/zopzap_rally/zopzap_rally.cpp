@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "rally/rally.h"
+#include "recorder/atomic_file.h"
 #include "recorder/gif_recording.h"
 #include "recorder/show_renderer.h"
 #include "show/assets.h"
@@ -66,6 +67,13 @@ int run(const zopzap_rally::Options& options) {
   gif::GifResult dancer;
   std::optional<Recording> recording;
   if (options.recordPath) {
+    // A folder or a device named by mistake is refused before anything is
+    // played; a rename would destroy it.
+    if (const gif::Error error = recorder::notReplaceable(*options.recordPath, "the recording");
+        !error.ok()) {
+      say(error.message());
+      return 2;
+    }
     const double scale = zopzap_rally::recordingScale(options);
     const QSize size = recorder::ShowRenderer::pictureSize({options.width, options.height}, scale);
     if (const gif::Error error = recorder::recordingSizeError(size.width(), size.height());
