@@ -124,8 +124,11 @@ int run(int argc, char** argv) {
   // A factor the show cannot be drawn at is refused before any window (at
   // 100 the pictures alone would take gigabytes).
   if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
-    const std::string unfit =
-        desktop::unfitScale(screen->devicePixelRatio(), screen->geometry().size());
+    // The screen's size is asked only at a factor in range: at 0 Qt's is
+    // beyond what a rectangle holds.
+    const double scale = screen->devicePixelRatio();
+    std::string unfit = desktop::unfitScale(scale, desktop::kLeastCourt);
+    if (unfit.empty()) unfit = desktop::unfitScale(scale, screen->geometry().size());
     if (!unfit.empty()) {
       std::fprintf(stderr, "zopzap: %s (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS or Xft.dpi)\n",
                    unfit.c_str());
