@@ -26,13 +26,16 @@ void StructureEvents::follow(Connection& x, xcb_window_t window) {
 
 void StructureEvents::dropExposures(Connection& x, xcb_window_t window) {
   qtEventMask_ &= ~XCB_EVENT_MASK_EXPOSURE;
-  x.setEventMask(window,
-                 listening_ ? qtEventMask_ : qtEventMask_ & ~XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+  sendMask(x, window);
 }
 
 void StructureEvents::listen(Connection& x, xcb_window_t window, bool on) {
   if (on == listening_) return;
   listening_ = on;
+  sendMask(x, window);
+}
+
+void StructureEvents::sendMask(Connection& x, xcb_window_t window) const {
   x.setEventMask(window,
                  listening_ ? qtEventMask_ : qtEventMask_ & ~XCB_EVENT_MASK_STRUCTURE_NOTIFY);
 }

@@ -88,6 +88,8 @@ class StructureEvents {
 
  private:
   void listen(Connection& x, xcb_window_t window, bool on);
+  // Sets Qt's event mask, less what the window no longer hears of.
+  void sendMask(Connection& x, xcb_window_t window) const;
 
   bool quiet_ = false, listening_ = true, mapSeen_ = false;
   std::optional<QSize> awaitedSize_;  // asked for, not yet seen
