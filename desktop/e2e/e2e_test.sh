@@ -30,6 +30,16 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     for _ in $(seq 100); do grep -q '^bar' "$trace" 2>/dev/null && break; sleep 0.05; done
     grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 5 s: $(cat "$work/stderr")"
     sleep 0.3  # the window manager settles the bar's frame
+    # A window manager that keeps the bar maximized has it mapped again
+    # two seconds later (awesome, and xmonad, where only Qt wrote the state).
+    local b
+    b=$(bar)
+    for _ in $(seq 40); do
+      xprop -id "$b" _NET_WM_STATE 2>/dev/null | grep -q MAXIMIZED || break
+      sleep 0.1
+    done
+    grep -q '^remanage' "$trace" && sleep 0.5
+    return 0
   }
   # outer WINDOW: "left top width height", frame included: from
   # _NET_FRAME_EXTENTS, or else the window's ancestor among the root
@@ -285,24 +295,41 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       b=$(bar)
       [ -n "$b" ] || fail "no window captioned 'Quarrix Zop-Zap Moxel'"
       # A window manager that maximizes late (mutter) makes the bar settle
-      # a little later: it has two seconds.
-      for _ in $(seq 20); do
+      # a little later, and one that keeps it maximized or tiled has it
+      # mapped again after two seconds (awesome, xmonad): it has four.
+      for _ in $(seq 40); do
         want=$(wanted_bar "$b" "$want_left") got=$(outer "$b")
         [ "$got" = "$want" ] && break
         sleep 0.1
       done
       [ "$got" = "$want" ] || fail "bar at $got, wanted $want ($(xprop -id "$b" _NET_WM_STATE))"
       xprop -id "$b" WM_CLASS | grep -q '"QuarrixZopZapMoxel"' || fail "WM_CLASS $(xprop -id "$b" WM_CLASS)"
+      # The states are checked where the window manager supports them
+      # (twm supports none, herbstluftwm no stay-on-top and no task bar).
+      # With no window manager to edit it, Qt's own state stays.
+      supported=$(xprop -root _NET_SUPPORTED 2>/dev/null)
+      [ "$supported" = "_NET_SUPPORTED:  not found." ] && supported=_NET_WM_STATE_ABOVE,_NET_WM_DESKTOP
+      wants() { grep -q "$1\b" <<<"$supported"; }
       for w in $(ours); do
-        xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "$w not above"
+        # fvwm refuses the state; enlightenment keeps the followers above
+        # without listing it.
+        if wants _NET_WM_STATE_ABOVE && [ "$WM_NAME" != fvwm ] && { [ -z "${WM_UNLISTED_ABOVE:-}" ] || [ "$w" = "$b" ]; }; then
+          xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "$w not above"
+        fi
         # openbox makes a window sticky by its desktop alone (it does not
-        # list _NET_WM_STATE_STICKY as supported and drops the state).
-        xprop -id "$w" _NET_WM_DESKTOP | grep -q '= 4294967295' || fail "$w not on all desktops"
+        # list _NET_WM_STATE_STICKY as supported and drops the state);
+        # bspwm by the state alone.
+        if wants _NET_WM_DESKTOP || wants _NET_WM_STATE_STICKY; then
+          xprop -id "$w" _NET_WM_DESKTOP | grep -q '= 4294967295' ||
+            xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_STICKY || fail "$w not on all desktops"
+        fi
         xprop -id "$w" WM_HINTS | grep -q 'input or input focus: False' && [ "$w" = "$b" ] && fail "bar refuses focus"
       done
       for w in $(followers); do
-        xprop -id "$w" _NET_WM_STATE | grep -q SKIP_TASKBAR || fail "follower $w on the task bar"
-        xprop -id "$w" _NET_WM_STATE | grep -q SKIP_PAGER || fail "follower $w on the pager"
+        ! wants _NET_WM_STATE_SKIP_TASKBAR || xprop -id "$w" _NET_WM_STATE | grep -q SKIP_TASKBAR ||
+          fail "follower $w on the task bar"
+        ! wants _NET_WM_STATE_SKIP_PAGER || xprop -id "$w" _NET_WM_STATE | grep -q SKIP_PAGER ||
+          fail "follower $w on the pager"
         xprop -id "$w" WM_HINTS | grep -q 'input or input focus: False' || fail "follower $w takes focus"
       done
       first=$(check_places) || exit 1
@@ -515,10 +542,17 @@ about:1024x768 closebox:1024x768 sigterm:1024x768 sigint:1024x768 xserver_dies:1
 wm_replaced:1024x768 screen_resized:1024x768 user_actions:1024x768 no_wm:no-wm
 scale_refused:1024x768 trace_fifo:1024x768
 windows-2x:3840x2160 windows-1.5x:2880x1620 about-2x:3840x2160"
-for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin twm i3}; do
-  names="windows windows-1920 windows windows-1920 focus about closebox user_actions"
-  # twm has no EWMH, by which closebox and user_actions ask it to close.
-  [ "$wm" = twm ] && names="windows windows-1920 windows windows-1920 focus about"
+for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin twm i3 muffin budgie enlightenment
+  awesome jwm pekwm wmaker fvwm herbstluftwm bspwm xmonad compiz openbox-picom}; do
+  case $wm in
+    # twm and xmonad have no EWMH, by which closebox and user_actions ask
+    # them to close.
+    twm) names="windows windows-1920 windows windows-1920 focus about" ;;
+    xmonad) names="windows windows-1920 focus about" ;;
+    xfwm4 | icewm | fluxbox | metacity | marco | mutter | kwin | i3)
+      names="windows windows-1920 windows windows-1920 focus about closebox user_actions" ;;
+    *) names="windows windows-1920 focus about closebox user_actions" ;;
+  esac
   for name in $names; do
     case $name in windows-1920) size=1920x1080 ;; *) size=1024x768 ;; esac
     scenarios="$scenarios $name@$wm:$size:$wm"
@@ -551,7 +585,11 @@ for entry in $scenarios; do
   min_client="" onscreen="" no_above="" focuses_no_input=""
   [ "$wm" = kwin ] && min_client=41
   case $wm in metacity | marco | mutter | gnome-wayland | kwin | icewm | xfwm4) onscreen=1 ;; esac
-  [ "$wm" = twm ] && no_above=1
+  # Nor do herbstluftwm, fvwm (it refuses the state) and xmonad; enlightenment
+  # keeps the followers above without listing the state.
+  case $wm in twm | herbstluftwm | fvwm | xmonad) no_above=1 ;; esac
+  unlisted_above=""
+  [ "$wm" = enlightenment ] && unlisted_above=1
   [ "$wm" = i3 ] && focuses_no_input=1
   # A scaled desktop: 2x as GNOME and KDE ask for it on X11 (Xft.dpi 192),
   # 1.5x as a user asks Qt for it.
@@ -562,7 +600,7 @@ for entry in $scenarios; do
   esac
   scenario=${name%@*}
   env ${qt_scale:+QT_SCALE_FACTOR=$qt_scale} SCALE=$scale E2E_XFT_DPI=$xft_dpi \
-    WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen WM_NO_ABOVE=$no_above \
+    WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen WM_NO_ABOVE=$no_above WM_UNLISTED_ABOVE=$unlisted_above \
     WM_FOCUSES_NO_INPUT=$focuses_no_input E2E_INSIDE=1 scenario=${scenario%%-*} label=$name \
     timeout 90 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" || failures=$((failures + 1))
 done

@@ -20,6 +20,10 @@ Owned<Reply> own(Reply* reply) {
 
 }  // namespace
 
+xcb_window_t Connection::root() const {
+  return xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
+}
+
 xcb_atom_t Connection::atom(const std::string& name) {
   if (const auto known = atoms_.find(name); known != atoms_.end()) return known->second;
   const auto cookie = xcb_intern_atom(x_, 0, static_cast<std::uint16_t>(name.size()), name.data());
@@ -167,8 +171,7 @@ void Connection::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
   event.window = window;
   event.type = type;
   for (std::size_t i = 0; i < data.size(); ++i) event.data.data32[i] = data[i];
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
-  xcb_send_event(x_, 0, root,
+  xcb_send_event(x_, 0, root(),
                  XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&event));
   ++requests_;
@@ -182,7 +185,7 @@ std::vector<xcb_atom_t> Connection::atomsOf(xcb_window_t window, xcb_atom_t prop
   return {atoms, atoms + xcb_get_property_value_length(reply.get()) / 4};
 }
 
-Frame Connection::frameOf(xcb_window_t window) {
+Frame Connection::frameOf(xcb_window_t window, QSize outerSize) {
   const auto geometry = own(xcb_get_geometry_reply(x_, xcb_get_geometry(x_, window), nullptr));
   if (!geometry) return {};
   const xcb_window_t root = geometry->root;
@@ -195,12 +198,11 @@ Frame Connection::frameOf(xcb_window_t window) {
   const auto extents = own(xcb_get_property_reply(
       x_, xcb_get_property(x_, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
       nullptr));
+  std::optional<Frame> told;
   if (extents && extents->type == XCB_ATOM_CARDINAL && extents->format == 32 &&
       xcb_get_property_value_length(extents.get()) == 16) {
     const auto* e = static_cast<const std::uint32_t*>(xcb_get_property_value(extents.get()));
-    if (const auto told = frameFromExtents({e[0], e[1], e[2], e[3]}, client, clientSize)) {
-      return *told;
-    }
+    told = frameFromExtents({e[0], e[1], e[2], e[3]}, client, clientSize);
   }
 
   xcb_window_t ancestor = window;
@@ -214,13 +216,28 @@ Frame Connection::frameOf(xcb_window_t window) {
     outer = own(xcb_get_geometry_reply(x_, xcb_get_geometry(x_, ancestor), nullptr));
   }
   const xcb_get_geometry_reply_t& g = outer ? *outer : *geometry;
-  return frameFromTree(client, clientSize, ancestor != window && outer, QPoint(g.x, g.y),
-                       QSize(g.width, g.height), g.border_width);
+  return chooseFrame(told,
+                     frameFromTree(client, clientSize, ancestor != window && outer,
+                                   QPoint(g.x, g.y), QSize(g.width, g.height), g.border_width),
+                     outerSize);
 }
 
 void Connection::map(xcb_window_t window) {
   xcb_map_window(x_, window);
   ++requests_;
+}
+
+void Connection::withdraw(xcb_window_t window) {
+  xcb_unmap_window(x_, window);
+  xcb_unmap_notify_event_t event{};
+  event.response_type = XCB_UNMAP_NOTIFY;
+  event.event = root();
+  event.window = window;
+  event.from_configure = 0;
+  xcb_send_event(x_, 0, root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&event));
+  requests_ += 2;
 }
 
 void Connection::flush() {

@@ -22,6 +22,7 @@ class Connection {
   // REQUIRES: `connection` outlives this (Qt's, owned by the application).
   explicit Connection(xcb_connection_t* connection) : x_(connection) {}
 
+  xcb_window_t root() const;
   // The atom of `name`, asked of the server once; XCB_ATOM_NONE if it fails.
   xcb_atom_t atom(const std::string& name);
 
@@ -57,15 +58,20 @@ class Connection {
   std::uint32_t eventMaskOf(xcb_window_t window);
   void setEventMask(xcb_window_t window, std::uint32_t mask);
   void map(xcb_window_t window);
+  // ICCCM's withdrawal: the window unmapped, and the window manager told so
+  // by a synthetic UnmapNotify (it may not hear the real one).
+  void withdraw(xcb_window_t window);
   // An EWMH request to the window manager: a client message of `type` about
   // `window`, sent to the root window.
   void sendToWindowManager(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data);
   // The atoms a property of `window` holds now (a round trip); empty if none.
   std::vector<xcb_atom_t> atomsOf(xcb_window_t window, xcb_atom_t property);
   // The frame around `window` now (round trips): _NET_FRAME_EXTENTS where the
-  // window manager sets it, else the window's ancestor among the root
-  // window's children. A window without a frame is its own.
-  Frame frameOf(xcb_window_t window);
+  // window manager sets them and they fit the window tree, else the
+  // window's ancestor among the root window's children (chooseFrame, for a
+  // window meant to be `outerSize` large, X pixels). A window without a frame
+  // is its own, its X border included.
+  Frame frameOf(xcb_window_t window, QSize outerSize);
   // Hands the queued requests to the server.
   void flush();
 

@@ -59,6 +59,19 @@ Frame frameFromTree(QPoint client, QSize clientSize, bool reparented, QPoint out
   return f;
 }
 
+Frame chooseFrame(const std::optional<Frame>& told, const Frame& tree, QSize outer) {
+  if (!told) return tree;
+  if (told->left + told->right >= outer.width() || told->top + told->bottom >= outer.height()) {
+    return tree;
+  }
+  if (tree.building) return *told;
+  const int b = tree.border;
+  const bool treeShowsFrame = tree.left > b || tree.right > b || tree.top > b || tree.bottom > b;
+  const bool fits = told->left <= tree.left && told->right <= tree.right && told->top <= tree.top &&
+                    told->bottom <= tree.bottom;
+  return !treeShowsFrame || fits ? *told : tree;
+}
+
 PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame) {
   const QPoint shift = asked - outerCorner;
   if (shift.isNull()) return {PlacementNews::Kind::AsAsked, {}};
@@ -72,7 +85,7 @@ PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame
 
 void ShiftLearner::reframed(const Frame& frame) {
   shift_ = {};
-  learning_ = !frame.fromExtents && (frame.left != 0 || frame.top != 0);
+  learning_ = frame.left != 0 || frame.top != 0;
   looksLeft_ = 20;
 }
 
@@ -103,6 +116,21 @@ StateNews stateNews(const std::vector<xcb_atom_t>& states, const StateAtoms& ato
     news.maximized |= state == atoms.maximizedVert || state == atoms.maximizedHorz;
   }
   return news;
+}
+
+std::vector<xcb_atom_t> missingStates(const std::vector<xcb_atom_t>& wanted,
+                                      const std::vector<xcb_atom_t>& states,
+                                      const std::vector<xcb_atom_t>& supported) {
+  const auto holds = [](const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom) {
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+  };
+  std::vector<xcb_atom_t> missing;
+  for (const xcb_atom_t state : wanted) {
+    if (state != XCB_ATOM_NONE && !holds(states, state) && holds(supported, state)) {
+      missing.push_back(state);
+    }
+  }
+  return missing;
 }
 
 std::array<std::uint32_t, 18> fixedSizeHints(QSize client) {
@@ -146,6 +174,7 @@ Notice noticeOf(const xcb_generic_event_t& event, xcb_atom_t frameExtents, xcb_a
       n.window = c.window;
       n.place = QPoint(c.x, c.y);
       n.size = QSize(c.width, c.height);
+      n.border = c.border_width;
       n.fromWindowManager = (event.response_type & 0x80) != 0;
       break;
     }

@@ -55,6 +55,19 @@ std::optional<Frame> frameFromExtents(const std::array<std::uint32_t, 4>& extent
 Frame frameFromTree(QPoint client, QSize clientSize, bool reparented, QPoint outer, QSize outerSize,
                     int border);
 
+// The frame of both answers, for a window meant to be `outer` large (X
+// pixels): `told` (frameFromExtents, if published and sane) unless it
+// leaves the window no client area on an axis, or the window tree shows a
+// frame (a side wider than the frame window's border) that it does not fit
+// on some side (a frame window may hold invisible borders besides, as
+// mutter's does); else the tree's. Where the tree shows none, decorations
+// may be drawn by a compositor (enlightenment: a container of the client's
+// size, its title bar told by the extents). A window manager may publish
+// extents that have nothing to do with the frame (herbstluftwm: 73, 73,
+// 22, 4 around a paddle, changing with every resize). Where the tree's
+// frame is still being built, the extents are taken as told.
+Frame chooseFrame(const std::optional<Frame>& told, const Frame& tree, QSize outer);
+
 // What one look at where a frame's outer corner landed (`outerCorner`),
 // against where it was asked to go (`asked`), tells of the window manager.
 struct PlacementNews {
@@ -70,9 +83,10 @@ PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame
 
 // Learns, look by look, where the window manager puts a frame it is asked
 // to place (placementNews), and so the shift to add to every place asked
-// from then on. It learns only about a frame found in the window tree
-// (a window manager that tells _NET_FRAME_EXTENTS follows ICCCM) that lies
-// around the client area, and gives up after 20 looks that tell nothing.
+// from then on. It learns about any frame that lies around the client area
+// on the left or at the top, told by _NET_FRAME_EXTENTS or found in the
+// tree (enlightenment publishes extents and puts the client area where
+// asked all the same), and gives up after 20 looks that tell nothing.
 class ShiftLearner {
  public:
   // The window was framed anew: the shift is none until learnt again.
@@ -102,6 +116,13 @@ struct StateNews {
 };
 StateNews stateNews(const std::vector<xcb_atom_t>& states, const StateAtoms& atoms);
 
+// The states of `wanted` that a window lacks in `states` and the window
+// manager lists as supported, in the order wanted: to be asked for again
+// (wmaker drops them at the map; enlightenment some of them).
+std::vector<xcb_atom_t> missingStates(const std::vector<xcb_atom_t>& wanted,
+                                      const std::vector<xcb_atom_t>& states,
+                                      const std::vector<xcb_atom_t>& supported);
+
 // WM_NORMAL_HINTS for a window of the fixed client size `client`: program
 // position, minimum = maximum = the size, north-west gravity.
 std::array<std::uint32_t, 18> fixedSizeHints(QSize client);
@@ -126,6 +147,7 @@ struct Notice {
   xcb_window_t window = XCB_WINDOW_NONE;
   QPoint place;
   QSize size;
+  int border = 0;                  // the window's X border
   bool fromWindowManager = false;  // a synthetic event (ICCCM's ConfigureNotify)
 };
 Notice noticeOf(const xcb_generic_event_t& event, xcb_atom_t frameExtents, xcb_atom_t wmState);

@@ -114,6 +114,63 @@ TEST(Frames, TheTreeGivesTheAncestorsRectangleBordersIncluded) {
   }
 }
 
+TEST(Frames, ExtentsStandWhereTheTreeShowsNoFrameOrOneTheyFit) {
+  const auto told = [](int l, int r, int t, int b) {
+    Frame f;
+    f.left = l, f.right = r, f.top = t, f.bottom = b;
+    f.fromExtents = true;
+    return std::optional<Frame>(f);
+  };
+  const auto tree = [](int l, int r, int t, int b, int border = 0) {
+    Frame f;
+    f.left = l, f.right = r, f.top = t, f.bottom = b, f.border = border;
+    return f;
+  };
+  Frame building;
+  building.building = true;
+  struct Case {
+    const char* what;
+    std::optional<Frame> told;
+    Frame tree;
+    QSize outer;
+    bool extentsStand;
+  } const cases[] = {
+      {"none told", std::nullopt, tree(2, 2, 18, 2), {30, 100}, false},
+      {"told as the tree has it (openbox)", told(1, 1, 20, 1), tree(1, 1, 20, 1), {30, 100}, true},
+      {"within a frame with invisible borders (mutter)",
+       told(0, 0, 37, 0),
+       tree(10, 10, 47, 10),
+       {200, 60},
+       true},
+      {"drawn by a compositor, the tree shows none (enlightenment)",
+       told(0, 0, 23, 0),
+       tree(0, 0, 0, 0),
+       {200, 60},
+       true},
+      {"the tree shows only the window's own border",
+       told(0, 0, 23, 0),
+       tree(1, 1, 1, 1, 1),
+       {30, 100},
+       true},
+      {"wider than the tree's frame on one side",
+       told(2, 2, 30, 2),
+       tree(2, 2, 18, 2),
+       {30, 100},
+       false},
+      {"no room left across (herbstluftwm)",
+       told(73, 73, 22, 4),
+       tree(0, 0, 0, 0),
+       {30, 100},
+       false},
+      {"no room left down", told(76, 76, 127, 109), tree(0, 0, 0, 0), {125, 121}, false},
+      {"a frame still being built", told(1, 1, 20, 1), building, {30, 100}, true},
+  };
+  for (const Case& c : cases) {
+    const Frame chosen = chooseFrame(c.told, c.tree, c.outer);
+    EXPECT_EQ(chosen, c.extentsStand ? *c.told : c.tree) << c.what;
+  }
+}
+
 TEST(Placement, TheFirstAnswersTellWhereTheWindowManagerPutsAFrame) {
   Frame i3;  // found in the tree, 2 2 18 2 with no border of its own
   i3.left = i3.right = i3.bottom = 2;
@@ -142,7 +199,7 @@ TEST(Placement, TheFirstAnswersTellWhereTheWindowManagerPutsAFrame) {
     EXPECT_EQ(placementNews(c.asked, c.landed, c.frame), c.news) << c.what;
 }
 
-TEST(Placement, TheShiftIsLearntOnlyForAFrameFoundInTheTreeAndGivenUpAfterTwentyLooks) {
+TEST(Placement, TheShiftIsLearntForAFrameOnTheLeftOrAtTheTopAndGivenUpAfterTwentyLooks) {
   Frame i3;
   i3.left = i3.right = i3.bottom = 2;
   i3.top = 18;
@@ -150,7 +207,15 @@ TEST(Placement, TheShiftIsLearntOnlyForAFrameFoundInTheTreeAndGivenUpAfterTwenty
   told.fromExtents = true;
 
   ShiftLearner learner;
+  // Told or found alike: enlightenment tells the extents and puts the
+  // client area where asked.
   learner.reframed(told);
+  EXPECT_TRUE(learner.learning());
+  EXPECT_TRUE(learner.look({412, 10}, {410, -8}, told));
+  EXPECT_EQ(learner.shift(), QPoint(2, 18));
+  Frame bottomOnly;  // a frame that moves no corner
+  bottomOnly.bottom = 4;
+  learner.reframed(bottomOnly);
   EXPECT_FALSE(learner.learning());
   learner.reframed(Frame{});  // no frame: nothing to learn
   EXPECT_FALSE(learner.learning());
@@ -195,6 +260,27 @@ TEST(States, TheWindowManagersStatesTellAttentionMinimizedAndMaximized) {
   for (const Case& c : cases) EXPECT_EQ(stateNews(c.states, atoms), c.news) << c.states.size();
 }
 
+TEST(States, TheStatesDroppedAreAskedForAgainWhereSupported) {
+  constexpr xcb_atom_t above = 1, sticky = 2, skipTaskbar = 3, skipPager = 4, other = 9;
+  const std::vector<xcb_atom_t> wanted{sticky, skipTaskbar, skipPager, above};
+  const std::vector<xcb_atom_t> all{above, sticky, skipTaskbar, skipPager, other};
+  struct Case {
+    const char* what;
+    std::vector<xcb_atom_t> states, supported, missing;
+  } const cases[] = {
+      {"all kept", {other, above, skipPager, skipTaskbar, sticky}, all, {}},
+      {"only sticky left (wmaker)", {sticky}, all, {skipTaskbar, skipPager, above}},
+      {"dropped, but not supported (openbox and sticky)",
+       {above, skipTaskbar, skipPager},
+       {above, skipTaskbar, skipPager},
+       {}},
+      {"none set and none supported (twm)", {}, {}, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(missingStates(wanted, c.states, c.supported), c.missing) << c.what;
+  EXPECT_TRUE(missingStates({XCB_ATOM_NONE}, {}, {XCB_ATOM_NONE}).empty());  // an atom not interned
+}
+
 TEST(Hints, AFixedSizeIsAMinimumAndAMaximumWithNorthWestGravity) {
   const auto hints = fixedSizeHints({28, 79});
   EXPECT_EQ(hints[0], (1u << 2) | (1u << 4) | (1u << 5) | (1u << 9));
@@ -228,10 +314,12 @@ TEST(Notices, EachEventIsNewsOfItsKindAboutItsWindow) {
   configure.y = 31;
   configure.width = 196;
   configure.height = 37;
+  configure.border_width = 1;  // given by a window manager that does not reparent
   const Notice c = noticeOf(reinterpret_cast<xcb_generic_event_t&>(configure), extents, state);
   EXPECT_EQ(c.kind, Notice::Kind::Configured);
   EXPECT_EQ(c.place, QPoint(414, 31));
   EXPECT_EQ(c.size, QSize(196, 37));
+  EXPECT_EQ(c.border, 1);
   EXPECT_TRUE(c.fromWindowManager);
   configure.response_type = XCB_CONFIGURE_NOTIFY;
   EXPECT_FALSE(noticeOf(reinterpret_cast<xcb_generic_event_t&>(configure), extents, state)

@@ -78,6 +78,9 @@ void Window::prepareFirstMap(bool skipTaskbar) {
   }
   x_.changeProperty(window_, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
                     static_cast<std::uint32_t>(states.size()), states.data());
+  // Qt's stay-on-top state among them, for the check after the map.
+  wantedStates_ = states;
+  wantedStates_.push_back(x_.atom("_NET_WM_STATE_ABOVE"));
   const std::uint32_t allDesktops = 0xffffffffu;
   x_.changeProperty(window_, x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
 }
@@ -109,9 +112,35 @@ void Window::quietenIfSettled() {
 void Window::mapChanged(bool mapped) {
   structure_.mapChanged(mapped);
   quietenIfSettled();
+  if (mapped && !mapSeen_) {
+    // Once the window manager has managed the window, after Qt has seen
+    // the map too.
+    mapSeen_ = true;
+    ui_.lockedAfter(0, &widget_, [this] { askForMissingStates(); });
+  }
+}
+
+void Window::askForMissingStates() {
+  const std::vector<xcb_atom_t> missing =
+      missingStates(wantedStates_, x_.atomsOf(window_, x_.atom("_NET_WM_STATE")),
+                    x_.atomsOf(x_.root(), x_.atom("_NET_SUPPORTED")));
+  // Two a message, as the request carries them.
+  constexpr std::uint32_t kAdd = 1, kFromApplication = 1;
+  for (std::size_t i = 0; i < missing.size(); i += 2) {
+    const xcb_atom_t second = i + 1 < missing.size() ? missing[i + 1] : xcb_atom_t{XCB_ATOM_NONE};
+    x_.sendToWindowManager(window_, x_.atom("_NET_WM_STATE"),
+                           {kAdd, missing[i], second, kFromApplication, 0});
+  }
+  if (!missing.empty()) x_.flush();
 }
 
 bool Window::configured(const Notice& notice) {
+  if (notice.border != border_) {
+    // A window manager that does not reparent may give the window an X
+    // border of its own (bspwm, xmonad): the outer size counts it.
+    border_ = notice.border;
+    ui_.lockedAfter(0, &widget_, [this] { frameChanged(false); });
+  }
   if (notice.fromWindowManager) {
     // In root coordinates: the client area's corner.
     learnShift(QPoint(notice.place.x() - frame_.left, notice.place.y() - frame_.top));
@@ -133,7 +162,9 @@ void Window::show(const show::Description& d, bool skipTaskbar) {
   const QPoint at = QPoint(d.left, d.top) + origin_;
   ui_.add([this, at, d] {
     widget_.move(at);
-    widget_.resize(d.clientWidth, d.clientHeight);
+    // Fixed already in the size hints Qt sets before the map: some window
+    // managers decide at the map whether a window floats (xmonad).
+    widget_.setFixedSize(d.clientWidth, d.clientHeight);
     widget_.show();
   });
 }
@@ -183,7 +214,10 @@ void Window::commit() {
       // looks at its frame itself, twice, once the window manager has had a
       // while, and long before a user could have moved it.
       placeChecked_ = true;
-      for (const int ms : {150, 1000}) ui_.lockedAfter(ms, &widget_, [this] { checkPlace(); });
+      for (const int ms : {150, 1000}) {
+        ui_.lockedAfter(ms, &widget_, [this] { checkPlace(false); });
+      }
+      ui_.lockedAfter(2000, &widget_, [this] { checkPlace(true); });
     }
   }
   if (sizeDirty_) {
@@ -210,8 +244,14 @@ void Window::frameChanged(bool reframed) {
 }
 
 void Window::lookAtFrame(bool reframed) {
-  frame_ = x_.frameOf(window_);
-  if (reframed) shift_.reframed(frame_);
+  const Frame before = frame_;
+  frame_ = x_.frameOf(window_, wantedXSize());
+  // Where the window manager puts the frame is learnt anew for a new frame,
+  // and for one whose left or top side changed (extents told only after
+  // the reparenting: enlightenment).
+  if (reframed || frame_.left != before.left || frame_.top != before.top) {
+    shift_.reframed(frame_);
+  }
   if (frame_.building && buildingLooksLeft_ > 0) {
     // Looked at before the window manager finished the frame (i3 on a busy
     // machine): again a little later, for as long as a second.
@@ -237,17 +277,26 @@ void Window::learnShift(QPoint outerCorner) {
   if (shifted) x_.flush();
 }
 
-void Window::checkPlace() {
-  const Frame now = x_.frameOf(window_);
+void Window::checkPlace(bool last) {
+  const Frame now = x_.frameOf(window_, wantedXSize());
   const QPoint corner(now.x, now.y);
-  if (shift_.learning()) {
+  const bool maximized = states().maximized;
+  if (shift_.learning() && !(last && maximized)) {
     learnShift(corner);
     return;
   }
+  const bool astray = corner != sent_ - shift_.shift() ||
+                      now.width != toXPixels(wanted_.width, scale_) ||
+                      now.height < toXPixels(wanted_.height, scale_);
+  if (last && !remanaged_ && (maximized || astray)) {
+    // Asked in vain: the window manager keeps it maximized (awesome), or
+    // tiled as it was first managed (xmonad), which the asks cannot change.
+    remanage();
+    return;
+  }
   // Still or again maximized: stateChanged() sees to it.
-  if (states().maximized) return;
-  if (corner != sent_ - shift_.shift() || now.width != toXPixels(wanted_.width, scale_) ||
-      now.height < toXPixels(wanted_.height, scale_)) {
+  if (maximized) return;
+  if (astray) {
     // Some window managers put a window they restore back where and as
     // large as it was before it was maximized, after the bounds it asked
     // for (kwin now and then): it asks again.
@@ -255,6 +304,25 @@ void Window::checkPlace() {
     commit();
     x_.flush();
   }
+}
+
+void Window::remanage() {
+  remanaged_ = true;
+  trace_.line(std::string("remanage ") + traceName_);
+  x_.withdraw(window_);
+  x_.flush();
+  // Mapped again once the window manager has let it go, with the states
+  // and the fixed size it has now: a window manager takes them as for a
+  // new window.
+  ui_.lockedAfter(200, &widget_, [this] {
+    x_.changeProperty(window_, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                      static_cast<std::uint32_t>(wantedStates_.size()), wantedStates_.data());
+    x_.map(window_);
+    positionDirty_ = sizeDirty_ = true;
+    commit();
+    x_.flush();
+    for (const int ms : {150, 1000}) ui_.lockedAfter(ms, &widget_, [this] { checkPlace(false); });
+  });
 }
 
 void Window::askToRemoveStates(xcb_atom_t first, xcb_atom_t second) {
@@ -295,6 +363,8 @@ void Window::stateChanged() {
     if (!now.maximized && wasMaximized_) {
       positionDirty_ = sizeDirty_ = true;
       commit();
+      // Some window managers drop states along with maximized.
+      askForMissingStates();
     }
     wasMaximized_ = now.maximized;
   }
@@ -321,7 +391,7 @@ void Window::restore() {
   const xcb_atom_t motifHints = x_.atom("_MOTIF_WM_HINTS");
   x_.changeProperty(window_, motifHints, motifHints, 32, 5, motif);
   fixedSize_ = true;
-  frame_ = x_.frameOf(window_);
+  frame_ = x_.frameOf(window_, wantedXSize());
   wanted_ = {toCourtPixels(frame_.x - origin_.x(), scale_),
              toCourtPixels(frame_.y - origin_.y(), scale_), toCourtPixels(frame_.width, scale_),
              toCourtPixels(frame_.height, scale_)};

@@ -180,6 +180,9 @@ class Window final : public desktop::WindowOps {
  private:
   // Sets the window states the window manager reads at the first map.
   void prepareFirstMap(bool skipTaskbar);
+  // Asks again for the states set for the first map that the window
+  // manager supports and has dropped.
+  void askForMissingStates();
   // Asks the window manager to drop one or two states (XCB_ATOM_NONE for
   // no second one); askToLeaveMaximized drops both maximized states.
   void askToRemoveStates(xcb_atom_t first, xcb_atom_t second);
@@ -188,6 +191,10 @@ class Window final : public desktop::WindowOps {
   // maximized state.
   StateNews states();
   void quietenIfSettled();
+  // The outer size wanted, in X pixels.
+  QSize wantedXSize() const {
+    return {toXPixels(wanted_.width, scale_), toXPixels(wanted_.height, scale_)};
+  }
   // frameChanged(), which looks again while the frame is still being built.
   void lookAtFrame(bool reframed);
   // Where the frame had to be found in the window tree (no
@@ -198,8 +205,11 @@ class Window final : public desktop::WindowOps {
   // with the shift learnt.
   void learnShift(QPoint outerCorner);
   // The bar a while after its first placement: where the window manager
-  // has not put it where asked, it learns the shift or asks again.
-  void checkPlace();
+  // has not put it where asked, it learns the shift or asks again; at the
+  // `last` look, where it is still maximized or astray, it is withdrawn and
+  // mapped again (remanage), once.
+  void checkPlace(bool last);
+  void remanage();
 
   const char* traceName_;
   QWidget& widget_;  // only ever called in work handed to UiWork
@@ -216,13 +226,16 @@ class Window final : public desktop::WindowOps {
   int leaveAsksLeft_ = 0;  // asks to leave maximized after the restore
   bool staysAround_ = false, minimized_ = false, closed_ = false;
   int minimumClientHeight_ = 1;
+  std::vector<xcb_atom_t> wantedStates_;
+  bool mapSeen_ = false;  // mapped at least once
+  int border_ = 0;        // the window's own X border, as last configured
   Frame frame_;
   // Its shift is added to every place asked; `sent_` is the last place
   // asked, shift included.
   ShiftLearner shift_;
   QPoint sent_;
   int buildingLooksLeft_ = 0;  // looks again at a frame still being built
-  bool placeChecked_ = false;
+  bool placeChecked_ = false, remanaged_ = false;
   StructureEvents structure_;
   bool placed_ = false, sized_ = false;
   bool positionDirty_ = false, sizeDirty_ = false;
