@@ -177,12 +177,29 @@ void Connection::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
   ++requests_;
 }
 
-std::vector<xcb_atom_t> Connection::atomsOf(xcb_window_t window, xcb_atom_t property) {
-  const auto cookie = xcb_get_property(x_, 0, window, property, XCB_ATOM_ATOM, 0, 64);
+std::vector<std::uint32_t> Connection::valuesOf(xcb_window_t window, xcb_atom_t property,
+                                                xcb_atom_t type) {
+  const auto cookie = xcb_get_property(x_, 0, window, property, type, 0, 1024);
   const auto reply = own(xcb_get_property_reply(x_, cookie, nullptr));
-  if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32) return {};
-  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-  return {atoms, atoms + xcb_get_property_value_length(reply.get()) / 4};
+  if (!reply || reply->type != type || reply->format != 32) return {};
+  const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+std::uint32_t Connection::wmState(xcb_window_t window) {
+  const xcb_atom_t wmState = atom("WM_STATE");
+  const auto reply = own(
+      xcb_get_property_reply(x_, xcb_get_property(x_, 0, window, wmState, wmState, 0, 1), nullptr));
+  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4) {
+    return kWithdrawnState;
+  }
+  return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+bool Connection::mapped(xcb_window_t window) {
+  const auto attributes =
+      own(xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, window), nullptr));
+  return attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
 Frame Connection::frameOf(xcb_window_t window, QSize outerSize) {

@@ -64,8 +64,21 @@ class Connection {
   // An EWMH request to the window manager: a client message of `type` about
   // `window`, sent to the root window.
   void sendToWindowManager(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data);
-  // The atoms a property of `window` holds now (a round trip); empty if none.
-  std::vector<xcb_atom_t> atomsOf(xcb_window_t window, xcb_atom_t property);
+  // The atoms a property of `window` holds now, the first 1024 (a round
+  // trip; _NET_SUPPORTED lists a hundred and more); empty if none.
+  std::vector<xcb_atom_t> atomsOf(xcb_window_t window, xcb_atom_t property) {
+    return valuesOf(window, property, XCB_ATOM_ATOM);
+  }
+  // The same for a property that holds windows.
+  std::vector<xcb_window_t> windowsOf(xcb_window_t window, xcb_atom_t property) {
+    return valuesOf(window, property, XCB_ATOM_WINDOW);
+  }
+  // Whether the window manager holds `window` iconic now, or has let it go
+  // (ICCCM's WM_STATE, a round trip).
+  bool iconic(xcb_window_t window) { return wmState(window) == kIconicState; }
+  bool withdrawn(xcb_window_t window) { return wmState(window) == kWithdrawnState; }
+  // Whether `window` itself is mapped, though perhaps inside a hidden frame.
+  bool mapped(xcb_window_t window);
   // The frame around `window` now (round trips): _NET_FRAME_EXTENTS where the
   // window manager sets them and they fit the window tree, else the
   // window's ancestor among the root window's children (chooseFrame, for a
@@ -79,6 +92,11 @@ class Connection {
   int takeRequestCount();
 
  private:
+  std::vector<std::uint32_t> valuesOf(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
+  static constexpr std::uint32_t kWithdrawnState = 0, kIconicState = 3;
+  // WM_STATE's state; withdrawn where there is none.
+  std::uint32_t wmState(xcb_window_t window);
+
   xcb_connection_t* x_;
   std::map<std::string, xcb_atom_t> atoms_;
   int requests_ = 0;

@@ -69,7 +69,10 @@ Frame chooseFrame(const std::optional<Frame>& told, const Frame& tree, QSize out
   const bool treeShowsFrame = tree.left > b || tree.right > b || tree.top > b || tree.bottom > b;
   const bool fits = told->left <= tree.left && told->right <= tree.right && told->top <= tree.top &&
                     told->bottom <= tree.bottom;
-  return !treeShowsFrame || fits ? *told : tree;
+  if (treeShowsFrame) return fits ? *told : tree;
+  Frame unseen = *told;
+  unseen.unseen = true;
+  return unseen;
 }
 
 PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame) {
@@ -85,7 +88,7 @@ PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame
 
 void ShiftLearner::reframed(const Frame& frame) {
   shift_ = {};
-  learning_ = frame.left != 0 || frame.top != 0;
+  learning_ = (!frame.fromExtents || frame.unseen) && (frame.left != 0 || frame.top != 0);
   looksLeft_ = 20;
 }
 
@@ -133,6 +136,17 @@ std::vector<xcb_atom_t> missingStates(const std::vector<xcb_atom_t>& wanted,
   return missing;
 }
 
+std::vector<xcb_window_t> buriedUnder(const std::vector<xcb_window_t>& stacking,
+                                      xcb_window_t active, const std::vector<xcb_window_t>& ours) {
+  std::vector<xcb_window_t> buried;
+  const auto top = std::find(stacking.begin(), stacking.end(), active);
+  if (top == stacking.end()) return buried;
+  for (auto w = stacking.begin(); w != top; ++w) {
+    if (std::find(ours.begin(), ours.end(), *w) != ours.end()) buried.push_back(*w);
+  }
+  return buried;
+}
+
 std::array<std::uint32_t, 18> fixedSizeHints(QSize client) {
   constexpr std::uint32_t kProgramPosition = 1u << 2, kMinimum = 1u << 4, kMaximum = 1u << 5,
                           kGravity = 1u << 9;
@@ -153,7 +167,8 @@ std::vector<xcb_atom_t> withoutTakeFocus(const std::vector<xcb_atom_t>& protocol
   return kept;
 }
 
-Notice noticeOf(const xcb_generic_event_t& event, xcb_atom_t frameExtents, xcb_atom_t wmState) {
+Notice noticeOf(const xcb_generic_event_t& event, xcb_atom_t frameExtents, xcb_atom_t wmState,
+                xcb_atom_t icccmState) {
   Notice n;
   switch (event.response_type & 0x7f) {
     case XCB_REPARENT_NOTIFY:
@@ -186,7 +201,7 @@ Notice noticeOf(const xcb_generic_event_t& event, xcb_atom_t frameExtents, xcb_a
       const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(event);
       if (p.atom == XCB_ATOM_NONE) break;
       if (p.atom == frameExtents) n.kind = Notice::Kind::ExtentsChanged;
-      if (p.atom == wmState) n.kind = Notice::Kind::StateChanged;
+      if (p.atom == wmState || p.atom == icccmState) n.kind = Notice::Kind::StateChanged;
       n.window = p.window;
       break;
     }

@@ -26,6 +26,9 @@ struct Frame {
   // Found in the tree around a client it does not hold yet: a frame the
   // window manager is still building, taken for none until it is done.
   bool building = false;
+  // Told by the extents where the tree shows no frame at all: drawn by a
+  // compositor (enlightenment), so the window manager may place it its own way.
+  bool unseen = false;
   bool operator==(const Frame&) const = default;
 };
 
@@ -83,10 +86,12 @@ PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame
 
 // Learns, look by look, where the window manager puts a frame it is asked
 // to place (placementNews), and so the shift to add to every place asked
-// from then on. It learns about any frame that lies around the client area
-// on the left or at the top, told by _NET_FRAME_EXTENTS or found in the
-// tree (enlightenment publishes extents and puts the client area where
-// asked all the same), and gives up after 20 looks that tell nothing.
+// from then on. It learns about a frame that lies around the client area on
+// the left or at the top, found in the window tree or told by
+// _NET_FRAME_EXTENTS where the tree shows none of it (enlightenment puts
+// the client area where asked; a window manager that tells the extents of
+// a frame in the tree follows ICCCM), and gives up after 20 looks that tell
+// nothing.
 class ShiftLearner {
  public:
   // The window was framed anew: the shift is none until learnt again.
@@ -123,6 +128,13 @@ std::vector<xcb_atom_t> missingStates(const std::vector<xcb_atom_t>& wanted,
                                       const std::vector<xcb_atom_t>& states,
                                       const std::vector<xcb_atom_t>& supported);
 
+// Of `ours`, the windows that `stacking` (_NET_CLIENT_LIST_STACKING, bottom
+// to top) lists below `active`: a window manager that lets an activated
+// window cover a window that stays on top (muffin, budgie-wm, mutter now
+// and then) is to be asked to raise them again.
+std::vector<xcb_window_t> buriedUnder(const std::vector<xcb_window_t>& stacking,
+                                      xcb_window_t active, const std::vector<xcb_window_t>& ours);
+
 // WM_NORMAL_HINTS for a window of the fixed client size `client`: program
 // position, minimum = maximum = the size, north-west gravity.
 std::array<std::uint32_t, 18> fixedSizeHints(QSize client);
@@ -150,7 +162,11 @@ struct Notice {
   int border = 0;                  // the window's X border
   bool fromWindowManager = false;  // a synthetic event (ICCCM's ConfigureNotify)
 };
-Notice noticeOf(const xcb_generic_event_t& event, xcb_atom_t frameExtents, xcb_atom_t wmState);
+// `wmState` is _NET_WM_STATE's atom, `icccmState` WM_STATE's: both are news
+// of the window's state (enlightenment tells a minimized window by the
+// latter alone).
+Notice noticeOf(const xcb_generic_event_t& event, xcb_atom_t frameExtents, xcb_atom_t wmState,
+                xcb_atom_t icccmState = XCB_ATOM_NONE);
 
 // Whether Qt may be spared a ConfigureNotify: a follower's that only
 // moved it (Qt would ask for the frame margins again, a round trip, to

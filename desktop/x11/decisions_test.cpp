@@ -166,7 +166,12 @@ TEST(Frames, ExtentsStandWhereTheTreeShowsNoFrameOrOneTheyFit) {
       {"a frame still being built", told(1, 1, 20, 1), building, {30, 100}, true},
   };
   for (const Case& c : cases) {
-    const Frame chosen = chooseFrame(c.told, c.tree, c.outer);
+    Frame chosen = chooseFrame(c.told, c.tree, c.outer);
+    // Marked as not in the tree where the tree shows no frame.
+    EXPECT_EQ(chosen.unseen, c.extentsStand && c.tree.left == c.tree.border &&
+                                 c.tree.top == c.tree.border && !c.tree.building)
+        << c.what;
+    chosen.unseen = false;
     EXPECT_EQ(chosen, c.extentsStand ? *c.told : c.tree) << c.what;
   }
 }
@@ -199,7 +204,7 @@ TEST(Placement, TheFirstAnswersTellWhereTheWindowManagerPutsAFrame) {
     EXPECT_EQ(placementNews(c.asked, c.landed, c.frame), c.news) << c.what;
 }
 
-TEST(Placement, TheShiftIsLearntForAFrameOnTheLeftOrAtTheTopAndGivenUpAfterTwentyLooks) {
+TEST(Placement, TheShiftIsLearntForAFrameOfTheTreeOrUnseenThereAndGivenUpAfterTwentyLooks) {
   Frame i3;
   i3.left = i3.right = i3.bottom = 2;
   i3.top = 18;
@@ -207,11 +212,15 @@ TEST(Placement, TheShiftIsLearntForAFrameOnTheLeftOrAtTheTopAndGivenUpAfterTwent
   told.fromExtents = true;
 
   ShiftLearner learner;
-  // Told or found alike: enlightenment tells the extents and puts the
-  // client area where asked.
   learner.reframed(told);
+  EXPECT_FALSE(learner.learning());
+  // Told, of a frame the tree does not show: enlightenment tells the
+  // extents and puts the client area where asked.
+  Frame unseen = told;
+  unseen.unseen = true;
+  learner.reframed(unseen);
   EXPECT_TRUE(learner.learning());
-  EXPECT_TRUE(learner.look({412, 10}, {410, -8}, told));
+  EXPECT_TRUE(learner.look({412, 10}, {410, -8}, unseen));
   EXPECT_EQ(learner.shift(), QPoint(2, 18));
   Frame bottomOnly;  // a frame that moves no corner
   bottomOnly.bottom = 4;
@@ -279,6 +288,24 @@ TEST(States, TheStatesDroppedAreAskedForAgainWhereSupported) {
   for (const Case& c : cases)
     EXPECT_EQ(missingStates(wanted, c.states, c.supported), c.missing) << c.what;
   EXPECT_TRUE(missingStates({XCB_ATOM_NONE}, {}, {XCB_ATOM_NONE}).empty());  // an atom not interned
+}
+
+TEST(Stacking, OursListedBelowTheActiveWindowAreBuried) {
+  const std::vector<xcb_window_t> ours{10, 11, 12};
+  struct Case {
+    const char* what;
+    std::vector<xcb_window_t> stacking;  // bottom to top
+    xcb_window_t active;
+    std::vector<xcb_window_t> buried;
+  } const cases[] = {
+      {"all above it", {5, 20, 10, 11, 12}, 20, {}},
+      {"the bar below it (muffin)", {5, 10, 20, 11, 12}, 20, {10}},
+      {"all below it", {10, 11, 12, 20}, 20, {10, 11, 12}},
+      {"a window the list does not hold", {10, 11, 12}, 20, {}},
+      {"another's window below it is not ours", {5, 20, 10}, 20, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(buriedUnder(c.stacking, c.active, ours), c.buried) << c.what;
 }
 
 TEST(Hints, AFixedSizeIsAMinimumAndAMaximumWithNorthWestGravity) {

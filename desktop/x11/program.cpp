@@ -57,6 +57,12 @@ Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redP
 
   frameExtentsAtom_ = shared_.x.atom("_NET_FRAME_EXTENTS");
   stateAtom_ = shared_.x.atom("_NET_WM_STATE");
+  icccmStateAtom_ = shared_.x.atom("WM_STATE");
+  foreignMessages_ = {shared_.x.atom("_E_COMP_FLUSH"), shared_.x.atom("_E_COMP_DUMP")};
+  root_ = shared_.x.root();
+  activeWindowAtom_ = shared_.x.atom("_NET_ACTIVE_WINDOW");
+  // Which window is active, for keepAboveActive.
+  shared_.x.setEventMask(root_, shared_.x.eventMaskOf(root_) | XCB_EVENT_MASK_PROPERTY_CHANGE);
   const Window::Context context{shared_.x, origin, scale_, shared_.trace, shared_.ui};
   shared_.mainWindow.emplace("mainWindow", *mainWidget_, ids_[kMain], context);
   // Whatever the frame, the buttons stay whole.
@@ -276,8 +282,28 @@ void Program::showFrameOnWidget() {
 
 bool Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
   if (type != "xcb_generic_event_t") return false;
-  const Notice notice =
-      noticeOf(*static_cast<const xcb_generic_event_t*>(message), frameExtentsAtom_, stateAtom_);
+  const auto& event = *static_cast<const xcb_generic_event_t*>(message);
+  if ((event.response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+    // enlightenment's compositor sends every window messages of its own,
+    // which Qt would warn of on stderr, one line each.
+    const xcb_atom_t kind = reinterpret_cast<const xcb_client_message_event_t&>(event).type;
+    return std::find(foreignMessages_.begin(), foreignMessages_.end(), kind) !=
+           foreignMessages_.end();
+  }
+  if ((event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+    const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    if (p.window == root_ && p.atom == activeWindowAtom_ && activeWindowAtom_ != XCB_ATOM_NONE) {
+      runLocked([this] {
+        lock_.assertHeld();
+        shared_.ui.lockedAfter(0, qApp, [this] {
+          lock_.assertHeld();
+          keepAboveActive();
+        });
+      });
+      return false;
+    }
+  }
+  const Notice notice = noticeOf(event, frameExtentsAtom_, stateAtom_, icccmStateAtom_);
   if (notice.kind == Notice::Kind::None) return false;
   const auto ours = std::find(ids_.begin(), ids_.end(), notice.window);
   bool spared = false;
@@ -305,6 +331,38 @@ bool Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*)
     });
   }
   return spared;
+}
+
+void Program::keepAboveActive() {
+  Connection& x = shared_.x;
+  const std::vector<xcb_window_t> active = x.windowsOf(root_, activeWindowAtom_);
+  if (active.empty() || active[0] == XCB_WINDOW_NONE ||
+      std::find(ids_.begin(), ids_.end(), active[0]) != ids_.end()) {
+    return;
+  }
+  // An activated window that stays on top or fills the screen may cover ours.
+  const std::vector<xcb_atom_t> itsStates = x.atomsOf(active[0], stateAtom_);
+  for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"}) {
+    if (std::find(itsStates.begin(), itsStates.end(), x.atom(state)) != itsStates.end()) return;
+  }
+  const xcb_atom_t above = x.atom("_NET_WM_STATE_ABOVE");
+  std::vector<xcb_window_t> staysOnTop;
+  for (const xcb_window_t w : ids_) {
+    const std::vector<xcb_atom_t> states = x.atomsOf(w, stateAtom_);
+    if (std::find(states.begin(), states.end(), above) != states.end()) staysOnTop.push_back(w);
+  }
+  const std::vector<xcb_window_t> buried =
+      buriedUnder(x.windowsOf(root_, x.atom("_NET_CLIENT_LIST_STACKING")), active[0], staysOnTop);
+  // Raised as a pager raises a window: no focus, no activation.
+  constexpr std::uint32_t kFromPager = 2, kAbove = 0;
+  for (const xcb_window_t w : buried) {
+    x.sendToWindowManager(w, x.atom("_NET_RESTACK_WINDOW"),
+                          {kFromPager, XCB_WINDOW_NONE, kAbove, 0, 0});
+  }
+  if (!buried.empty()) {
+    shared_.trace.line("raise " + std::to_string(buried.size()));
+    x.flush();
+  }
 }
 
 bool Program::handle(const Notice& notice, Which which) {

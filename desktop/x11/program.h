@@ -94,13 +94,21 @@ class Program final : public desktop::Platform, private QAbstractNativeEventFilt
   void openBox(const std::string& text) EXCLUDES(lock_);
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+  // Another program's window was activated: ours that stay on top and that
+  // the window manager stacked below it are raised again.
+  void keepAboveActive() REQUIRES(lock_);
   // Handles an X event about our window `which`; whether Qt is spared it.
   bool handle(const Notice& notice, Which which) REQUIRES(lock_);
 
   desktop::Mutex lock_;
   QElapsedTimer clock_;  // started before the other thread, read-only after
   double scale_ = 1;     // X pixels per court pixel on the primary screen
-  xcb_atom_t frameExtentsAtom_ = XCB_ATOM_NONE, stateAtom_ = XCB_ATOM_NONE;
+  xcb_atom_t frameExtentsAtom_ = XCB_ATOM_NONE, stateAtom_ = XCB_ATOM_NONE,
+             icccmStateAtom_ = XCB_ATOM_NONE;
+  xcb_window_t root_ = XCB_WINDOW_NONE;
+  xcb_atom_t activeWindowAtom_ = XCB_ATOM_NONE;
+  // Client messages of a window manager's own that Qt need not hear of.
+  std::array<xcb_atom_t, 2> foreignMessages_{};
   // The widgets and their X windows, for the user-interface thread; the
   // windows' ids never change once taken. Before shared_, which ends first:
   // the X side lets go of the windows while they still exist.

@@ -192,8 +192,20 @@ void Window::setOuter(const desktop::Outer& bounds, desktop::Bound changed) {
 void Window::commit() {
   if (minimized_ && !closed_) {
     // Mapping an iconic window asks the window manager to show it again.
+    // Looked at a second later (after any animation: wmaker): one still
+    // iconic is mapped again, and one the window manager keeps mapped
+    // inside a hidden frame, which cannot hear the map (enlightenment),
+    // is withdrawn and mapped again.
     x_.map(window_);
     minimized_ = false;
+    ui_.lockedAfter(1000, &widget_, [this] {
+      if (closed_ || withdrawing_ || !x_.iconic(window_)) return;
+      if (x_.mapped(window_)) {
+        remanage();
+      } else {
+        minimized_ = true;
+      }
+    });
   }
   if (!positionDirty_ && !sizeDirty_) return;
   std::uint16_t mask = 0;
@@ -278,6 +290,7 @@ void Window::learnShift(QPoint outerCorner) {
 }
 
 void Window::checkPlace(bool last) {
+  if (closed_) return;
   const Frame now = x_.frameOf(window_, wantedXSize());
   const QPoint corner(now.x, now.y);
   const bool maximized = states().maximized;
@@ -291,6 +304,7 @@ void Window::checkPlace(bool last) {
   if (last && !remanaged_ && (maximized || astray)) {
     // Asked in vain: the window manager keeps it maximized (awesome), or
     // tiled as it was first managed (xmonad), which the asks cannot change.
+    remanaged_ = true;
     remanage();
     return;
   }
@@ -307,22 +321,28 @@ void Window::checkPlace(bool last) {
 }
 
 void Window::remanage() {
-  remanaged_ = true;
   trace_.line(std::string("remanage ") + traceName_);
+  withdrawing_ = true;
   x_.withdraw(window_);
   x_.flush();
-  // Mapped again once the window manager has let it go, with the states
-  // and the fixed size it has now: a window manager takes them as for a
-  // new window.
-  ui_.lockedAfter(200, &widget_, [this] {
-    x_.changeProperty(window_, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-                      static_cast<std::uint32_t>(wantedStates_.size()), wantedStates_.data());
-    x_.map(window_);
-    positionDirty_ = sizeDirty_ = true;
-    commit();
-    x_.flush();
-    for (const int ms : {150, 1000}) ui_.lockedAfter(ms, &widget_, [this] { checkPlace(false); });
-  });
+  // Mapped again once the window manager has let it go (stateChanged), or
+  // a second later in any case.
+  ui_.lockedAfter(1000, &widget_, [this] { mapAgain(); });
+}
+
+void Window::mapAgain() {
+  if (!withdrawing_ || closed_) return;
+  withdrawing_ = false;
+  // With the states and the fixed size it has now: a window manager takes
+  // them as for a new window.
+  x_.changeProperty(window_, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                    static_cast<std::uint32_t>(wantedStates_.size()), wantedStates_.data());
+  x_.map(window_);
+  positionDirty_ = sizeDirty_ = true;
+  commit();
+  x_.flush();
+  if (!restored_) return;
+  for (const int ms : {150, 1000}) ui_.lockedAfter(ms, &widget_, [this] { checkPlace(false); });
 }
 
 void Window::askToRemoveStates(xcb_atom_t first, xcb_atom_t second) {
@@ -337,10 +357,19 @@ void Window::askToLeaveMaximized() {
 }
 
 StateNews Window::states() {
-  return stateNews(
-      x_.atomsOf(window_, x_.atom("_NET_WM_STATE")),
-      {x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"), x_.atom("_NET_WM_STATE_HIDDEN"),
-       x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"), x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ")});
+  const StateAtoms atoms{x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"),
+                         x_.atom("_NET_WM_STATE_HIDDEN"), x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                         x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
+  StateNews news = stateNews(x_.atomsOf(window_, x_.atom("_NET_WM_STATE")), atoms);
+  if (news.maximized) {
+    // A window manager that knows no maximized state leaves Qt's for the
+    // maximized start in place (herbstluftwm): it means nothing.
+    const std::vector<xcb_atom_t> supported = x_.atomsOf(x_.root(), x_.atom("_NET_SUPPORTED"));
+    news.maximized =
+        std::find(supported.begin(), supported.end(), atoms.maximizedVert) != supported.end() ||
+        std::find(supported.begin(), supported.end(), atoms.maximizedHorz) != supported.end();
+  }
+  return news;
 }
 
 void Window::stateChanged() {
@@ -350,7 +379,11 @@ void Window::stateChanged() {
   if (now.demandsAttention) {
     askToRemoveStates(x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"), XCB_ATOM_NONE);
   }
-  if (staysAround_ && now.hidden) minimized_ = true;
+  if (withdrawing_) {
+    if (x_.withdrawn(window_)) mapAgain();
+    return;
+  }
+  if (staysAround_ && (now.hidden || x_.iconic(window_))) minimized_ = true;
   if (restored_) {
     // Asked again whenever the state comes with maximized in it: a window
     // manager that was not yet managing the window ignored the first ask

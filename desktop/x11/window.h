@@ -209,7 +209,11 @@ class Window final : public desktop::WindowOps {
   // `last` look, where it is still maximized or astray, it is withdrawn and
   // mapped again (remanage), once.
   void checkPlace(bool last);
+  // The window withdrawn, and mapped again as a new window once the window
+  // manager has let it go (mapAgain), with the states asked for its first
+  // map and its bounds.
   void remanage();
+  void mapAgain();
 
   const char* traceName_;
   QWidget& widget_;  // only ever called in work handed to UiWork
@@ -235,7 +239,7 @@ class Window final : public desktop::WindowOps {
   ShiftLearner shift_;
   QPoint sent_;
   int buildingLooksLeft_ = 0;  // looks again at a frame still being built
-  bool placeChecked_ = false, remanaged_ = false;
+  bool placeChecked_ = false, remanaged_ = false, withdrawing_ = false;
   StructureEvents structure_;
   bool placed_ = false, sized_ = false;
   bool positionDirty_ = false, sizeDirty_ = false;
