@@ -33,7 +33,13 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     # A window manager that keeps the bar maximized has it mapped again
     # two seconds later (awesome, and xmonad, where only Qt wrote the state).
     local b
-    b=$(bar)
+    # A window manager that is still starting up (enlightenment) may map
+    # the windows seconds later.
+    for _ in $(seq 100); do
+      b=$(bar)
+      [ -n "$b" ] && break
+      sleep 0.1
+    done
     for _ in $(seq 40); do
       xprop -id "$b" _NET_WM_STATE 2>/dev/null | grep -q MAXIMIZED || break
       sleep 0.1
@@ -318,8 +324,9 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         fi
         # openbox makes a window sticky by its desktop alone (it does not
         # list _NET_WM_STATE_STICKY as supported and drops the state);
-        # bspwm by the state alone.
-        if wants _NET_WM_DESKTOP || wants _NET_WM_STATE_STICKY; then
+        # bspwm by the state alone. herbstluftwm keeps every window on one
+        # of its tags.
+        if { wants _NET_WM_DESKTOP || wants _NET_WM_STATE_STICKY; } && [ "$WM_NAME" != herbstluftwm ]; then
           xprop -id "$w" _NET_WM_DESKTOP | grep -q '= 4294967295' ||
             xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_STICKY || fail "$w not on all desktops"
         fi
@@ -429,9 +436,18 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       start
       b=$(bar)
       read -r bx by _ _ <<<"$(xwininfo -id "$b" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
+      # enlightenment passes on no click that comes at once after the
+      # pointer moved onto a window: there the pointer rests on the bar a
+      # while first.
+      focus_bar() {
+        [ "$WM_NAME" = enlightenment ] || return 0
+        xdotool mousemove --sync $((bx + $(px 100))) $((by + $(px 33)))
+        sleep 0.5
+      }
+      focus_bar
       xdotool mousemove --sync $((bx + $(px 50))) $((by + $(px 16))) click 1
       box=$(timeout 5 xdotool search --sync --onlyvisible --name '^QuarrixZopZapMoxel$' | head -n1)
-      [ -n "$box" ] || fail "no box captioned QuarrixZopZapMoxel"
+      [ -n "$box" ] || fail "no box captioned QuarrixZopZapMoxel (About clicked at $((bx + $(px 50))) $((by + $(px 16))), the bar at $(outer "$b"))"
       grep -q '^about-open' "$trace" || fail "About did not open the box"
       first=$(check_places) || exit 1
       before=$(ticks)
@@ -448,6 +464,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       xdotool key Return
       for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break; sleep 0.05; done
       grep -q '^about-closed' "$trace" || fail "the box did not close"
+      focus_bar
       xdotool mousemove --sync $((bx + $(px 143))) $((by + $(px 16))) click 1
       ends_within 2000
       [ $status -eq 0 ] || fail "Close ended with status $status"
@@ -552,6 +569,9 @@ for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin twm i3 muffin
     # them to close.
     twm) names="windows windows-1920 windows windows-1920 focus about" ;;
     xmonad) names="windows windows-1920 focus about" ;;
+    # enlightenment ignores _NET_CLOSE_WINDOW, from any program, and on
+    # Xvfb XTest's clicks reach neither its frames nor the windows.
+    enlightenment) names="windows windows-1920 focus user_actions" ;;
     xfwm4 | icewm | fluxbox | metacity | marco | mutter | kwin | i3)
       names="windows windows-1920 windows windows-1920 focus about closebox user_actions" ;;
     *) names="windows windows-1920 focus about closebox user_actions" ;;
@@ -590,7 +610,8 @@ for entry in $scenarios; do
   case $wm in metacity | marco | mutter | muffin | budgie | gnome-wayland | kwin | icewm | xfwm4) onscreen=1 ;; esac
   # Nor do herbstluftwm, fvwm (it refuses the state) and xmonad; enlightenment
   # keeps the followers above without listing the state.
-  case $wm in twm | herbstluftwm | fvwm | xmonad) no_above=1 ;; esac
+  # bspwm lists the state but stacks an activated window over it.
+  case $wm in twm | herbstluftwm | fvwm | xmonad | bspwm) no_above=1 ;; esac
   unlisted_above=""
   [ "$wm" = enlightenment ] && unlisted_above=1
   [ "$wm" = i3 ] && focuses_no_input=1

@@ -88,8 +88,14 @@ PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame
 
 void ShiftLearner::reframed(const Frame& frame) {
   shift_ = {};
-  learning_ = (!frame.fromExtents || frame.unseen) && (frame.left != 0 || frame.top != 0);
+  learning_ = frame.left != 0 || frame.top != 0;
   looksLeft_ = 20;
+  // A frame the window manager tells, and the tree holds, is one a window
+  // manager that follows ICCCM places as asked: a shift is believed only
+  // when two looks in a row tell it (fvwm puts the client area where
+  // asked; xfwm4 on a busy machine has answered an older request once).
+  needed_ = frame.fromExtents && !frame.unseen ? 2 : 1;
+  seen_ = 0;
 }
 
 bool ShiftLearner::look(QPoint asked, QPoint outerCorner, const Frame& frame) {
@@ -100,13 +106,17 @@ bool ShiftLearner::look(QPoint asked, QPoint outerCorner, const Frame& frame) {
       learning_ = false;
       return false;
     case PlacementNews::Kind::Shifted:
+      seen_ = news.shift == candidate_ ? seen_ + 1 : 1;
+      candidate_ = news.shift;
+      if (seen_ < needed_) break;
       learning_ = false;
       shift_ = news.shift;
       return true;
     case PlacementNews::Kind::Unknown:
-      if (--looksLeft_ == 0) learning_ = false;
-      return false;
+      seen_ = 0;
+      break;
   }
+  if (--looksLeft_ == 0) learning_ = false;
   return false;
 }
 

@@ -87,11 +87,8 @@ PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame
 // Learns, look by look, where the window manager puts a frame it is asked
 // to place (placementNews), and so the shift to add to every place asked
 // from then on. It learns about a frame that lies around the client area on
-// the left or at the top, found in the window tree or told by
-// _NET_FRAME_EXTENTS where the tree shows none of it (enlightenment puts
-// the client area where asked; a window manager that tells the extents of
-// a frame in the tree follows ICCCM), and gives up after 20 looks that tell
-// nothing.
+// the left or at the top (a told frame of the tree's only from two looks in
+// a row that agree), and gives up after 20 looks that tell nothing.
 class ShiftLearner {
  public:
   // The window was framed anew: the shift is none until learnt again.
@@ -106,6 +103,8 @@ class ShiftLearner {
  private:
   bool learning_ = false;
   int looksLeft_ = 0;
+  int needed_ = 1, seen_ = 0;  // looks in a row that must tell the same shift
+  QPoint candidate_;
   QPoint shift_;
 };
 

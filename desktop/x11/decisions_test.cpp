@@ -212,8 +212,14 @@ TEST(Placement, TheShiftIsLearntForAFrameOfTheTreeOrUnseenThereAndGivenUpAfterTw
   told.fromExtents = true;
 
   ShiftLearner learner;
+  // Told, of a frame the tree holds: two looks in a row must agree (fvwm).
   learner.reframed(told);
-  EXPECT_FALSE(learner.learning());
+  ASSERT_TRUE(learner.learning());
+  EXPECT_FALSE(learner.look({412, 10}, {410, -8}, told));
+  EXPECT_FALSE(learner.look({412, 10}, {0, 0}, told));  // tells nothing: again from none
+  EXPECT_FALSE(learner.look({412, 10}, {410, -8}, told));
+  EXPECT_TRUE(learner.look({412, 10}, {410, -8}, told));
+  EXPECT_EQ(learner.shift(), QPoint(2, 18));
   // Told, of a frame the tree does not show: enlightenment tells the
   // extents and puts the client area where asked.
   Frame unseen = told;

@@ -192,15 +192,19 @@ void Window::setOuter(const desktop::Outer& bounds, desktop::Bound changed) {
 void Window::commit() {
   if (minimized_ && !closed_) {
     // Mapping an iconic window asks the window manager to show it again.
-    // Looked at a second later (after any animation: wmaker): one still
-    // iconic is mapped again, and one the window manager keeps mapped
-    // inside a hidden frame, which cannot hear the map (enlightenment),
-    // is withdrawn and mapped again.
+    // Looked at a second later (after any animation: wmaker, muffin): one
+    // still iconic is mapped again, and one still iconic after that and
+    // kept mapped inside a hidden frame, which cannot hear the map
+    // (enlightenment), is withdrawn and mapped again.
     x_.map(window_);
     minimized_ = false;
     ui_.lockedAfter(1000, &widget_, [this] {
-      if (closed_ || withdrawing_ || !x_.iconic(window_)) return;
-      if (x_.mapped(window_)) {
+      if (closed_ || withdrawing_ || !x_.iconic(window_)) {
+        mapsInVain_ = 0;
+        return;
+      }
+      if (++mapsInVain_ >= 2 && x_.mapped(window_)) {
+        mapsInVain_ = 0;
         remanage();
       } else {
         minimized_ = true;
@@ -263,12 +267,26 @@ void Window::lookAtFrame(bool reframed) {
   // the reparenting: enlightenment).
   if (reframed || frame_.left != before.left || frame_.top != before.top) {
     shift_.reframed(frame_);
+    // A follower also looks itself, in case the window manager sends no
+    // notice of the moves it makes (enlightenment, now and then); the bar
+    // has checkPlace.
+    if (shift_.learning() && !restored_ && !lookingAtPlace_) {
+      lookingAtPlace_ = true;
+      ui_.lockedAfter(150, &widget_, [this] { lookAtPlace(); });
+    }
   }
   if (frame_.building && buildingLooksLeft_ > 0) {
     // Looked at before the window manager finished the frame (i3 on a busy
     // machine): again a little later, for as long as a second.
     --buildingLooksLeft_;
     ui_.lockedAfter(50, &widget_, [this] { lookAtFrame(true); });
+  }
+  const bool sameSides = frame_.left == before.left && frame_.right == before.right &&
+                         frame_.top == before.top && frame_.bottom == before.bottom;
+  if (!reframed && sameSides) {
+    // Extents told again as they were: herbstluftwm tells them anew after
+    // every resize, which must not answer with another.
+    return;
   }
   // The bar keeps the place the window manager or the user gave it; only
   // its outer size is made right again. The followers move at every tick.
@@ -289,18 +307,33 @@ void Window::learnShift(QPoint outerCorner) {
   if (shifted) x_.flush();
 }
 
+void Window::lookAtPlace() {
+  if (closed_ || !shift_.learning() || !placed_) {
+    lookingAtPlace_ = false;
+    return;
+  }
+  const Frame now = x_.frameOf(window_, wantedXSize());
+  learnShift(QPoint(now.x, now.y));
+  if (shift_.learning()) {
+    ui_.lockedAfter(150, &widget_, [this] { lookAtPlace(); });
+  } else {
+    lookingAtPlace_ = false;
+  }
+}
+
 void Window::checkPlace(bool last) {
   if (closed_) return;
   const Frame now = x_.frameOf(window_, wantedXSize());
   const QPoint corner(now.x, now.y);
   const bool maximized = states().maximized;
-  if (shift_.learning() && !(last && maximized)) {
+  // A size the window manager did not give is not for the shift to mend.
+  const bool missized = now.width != toXPixels(wanted_.width, scale_) ||
+                        now.height < toXPixels(wanted_.height, scale_);
+  if (shift_.learning() && !(last && (maximized || missized))) {
     learnShift(corner);
     return;
   }
-  const bool astray = corner != sent_ - shift_.shift() ||
-                      now.width != toXPixels(wanted_.width, scale_) ||
-                      now.height < toXPixels(wanted_.height, scale_);
+  const bool astray = corner != sent_ - shift_.shift() || missized;
   if (last && !remanaged_ && (maximized || astray)) {
     // Asked in vain: the window manager keeps it maximized (awesome), or
     // tiled as it was first managed (xmonad), which the asks cannot change.

@@ -209,6 +209,9 @@ class Window final : public desktop::WindowOps {
   // `last` look, where it is still maximized or astray, it is withdrawn and
   // mapped again (remanage), once.
   void checkPlace(bool last);
+  // A follower's look at where its frame landed, every 150 ms while the
+  // shift is being learnt.
+  void lookAtPlace();
   // The window withdrawn, and mapped again as a new window once the window
   // manager has let it go (mapAgain), with the states asked for its first
   // map and its bounds.
@@ -240,6 +243,8 @@ class Window final : public desktop::WindowOps {
   QPoint sent_;
   int buildingLooksLeft_ = 0;  // looks again at a frame still being built
   bool placeChecked_ = false, remanaged_ = false, withdrawing_ = false;
+  bool lookingAtPlace_ = false;
+  int mapsInVain_ = 0;  // maps that left a minimized window iconic
   StructureEvents structure_;
   bool placed_ = false, sized_ = false;
   bool positionDirty_ = false, sizeDirty_ = false;
