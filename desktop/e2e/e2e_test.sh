@@ -607,7 +607,7 @@ for entry in $scenarios; do
   # window the keyboard focus all the same.
   min_client="" onscreen="" no_above="" focuses_no_input=""
   [ "$wm" = kwin ] && min_client=41
-  case $wm in metacity | marco | mutter | muffin | budgie | gnome-wayland | kwin | icewm | xfwm4) onscreen=1 ;; esac
+  case $wm in metacity | marco | mutter | muffin | budgie | gnome-wayland | kwin | icewm | xfwm4 | herbstluftwm) onscreen=1 ;; esac
   # Nor do herbstluftwm, fvwm (it refuses the state) and xmonad; enlightenment
   # keeps the followers above without listing the state.
   # bspwm lists the state but stacks an activated window over it.

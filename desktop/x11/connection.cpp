@@ -196,6 +196,17 @@ std::uint32_t Connection::wmState(xcb_window_t window) {
   return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
+std::string Connection::windowManagerName() {
+  const std::vector<xcb_window_t> check = windowsOf(root(), atom("_NET_SUPPORTING_WM_CHECK"));
+  if (check.empty()) return {};
+  const xcb_atom_t utf8 = atom("UTF8_STRING");
+  const auto reply = own(xcb_get_property_reply(
+      x_, xcb_get_property(x_, 0, check[0], atom("_NET_WM_NAME"), utf8, 0, 64), nullptr));
+  if (!reply || reply->type != utf8 || reply->format != 8) return {};
+  return {static_cast<const char*>(xcb_get_property_value(reply.get())),
+          static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
+}
+
 bool Connection::mapped(xcb_window_t window) {
   const auto attributes =
       own(xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, window), nullptr));
@@ -220,6 +231,11 @@ Frame Connection::frameOf(xcb_window_t window, QSize outerSize) {
       xcb_get_property_value_length(extents.get()) == 16) {
     const auto* e = static_cast<const std::uint32_t*>(xcb_get_property_value(extents.get()));
     told = frameFromExtents({e[0], e[1], e[2], e[3]}, client, clientSize);
+  }
+  if (!told && windowManagerName() == "Weston WM") {
+    // weston's frame windows hold its shadows too, and it tells no extents:
+    // the frame is not to be known, and taken for none.
+    return frameFromTree(client, clientSize, false, {}, clientSize, geometry->border_width);
   }
 
   xcb_window_t ancestor = window;

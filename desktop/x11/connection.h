@@ -77,6 +77,9 @@ class Connection {
   // (ICCCM's WM_STATE, a round trip).
   bool iconic(xcb_window_t window) { return wmState(window) == kIconicState; }
   bool withdrawn(xcb_window_t window) { return wmState(window) == kWithdrawnState; }
+  // The window manager's name as it tells it (_NET_WM_NAME of its
+  // _NET_SUPPORTING_WM_CHECK window; round trips), empty if it tells none.
+  std::string windowManagerName();
   // Whether `window` itself is mapped, though perhaps inside a hidden frame.
   bool mapped(xcb_window_t window);
   // The frame around `window` now (round trips): _NET_FRAME_EXTENTS where the
