@@ -436,15 +436,6 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       start
       b=$(bar)
       read -r bx by _ _ <<<"$(xwininfo -id "$b" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
-      # enlightenment passes on no click that comes at once after the
-      # pointer moved onto a window: there the pointer rests on the bar a
-      # while first.
-      focus_bar() {
-        [ "$WM_NAME" = enlightenment ] || return 0
-        xdotool mousemove --sync $((bx + $(px 100))) $((by + $(px 33)))
-        sleep 0.5
-      }
-      focus_bar
       xdotool mousemove --sync $((bx + $(px 50))) $((by + $(px 16))) click 1
       box=$(timeout 5 xdotool search --sync --onlyvisible --name '^QuarrixZopZapMoxel$' | head -n1)
       [ -n "$box" ] || fail "no box captioned QuarrixZopZapMoxel (About clicked at $((bx + $(px 50))) $((by + $(px 16))), the bar at $(outer "$b"))"
@@ -464,7 +455,6 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       xdotool key Return
       for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break; sleep 0.05; done
       grep -q '^about-closed' "$trace" || fail "the box did not close"
-      focus_bar
       xdotool mousemove --sync $((bx + $(px 143))) $((by + $(px 16))) click 1
       ends_within 2000
       [ $status -eq 0 ] || fail "Close ended with status $status"
@@ -541,8 +531,15 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       ;;
     closebox)
       start
-      # The window manager's close, as its close box does it.
-      wmctrl -i -c "$(bar)"
+      # The window manager's close, as its close box does it; enlightenment
+      # ignores _NET_CLOSE_WINDOW from any program: its close box, at the
+      # title bar's right end, is clicked.
+      if [ "$WM_NAME" = enlightenment ]; then
+        read -r x y w _ <<<"$(outer "$(bar)")"
+        xdotool mousemove --sync $((x + w - 12)) $((y + 11)) click 1
+      else
+        wmctrl -i -c "$(bar)"
+      fi
       ends_within 2000
       [ $status -eq 0 ] || fail "the close box ended it with status $status"
       ;;
@@ -569,9 +566,6 @@ for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin twm i3 muffin
     # them to close.
     twm) names="windows windows-1920 windows windows-1920 focus about" ;;
     xmonad) names="windows windows-1920 focus about" ;;
-    # enlightenment ignores _NET_CLOSE_WINDOW, from any program, and on
-    # Xvfb XTest's clicks reach neither its frames nor the windows.
-    enlightenment) names="windows windows-1920 focus user_actions" ;;
     xfwm4 | icewm | fluxbox | metacity | marco | mutter | kwin | i3)
       names="windows windows-1920 windows windows-1920 focus about closebox user_actions" ;;
     *) names="windows windows-1920 focus about closebox user_actions" ;;
