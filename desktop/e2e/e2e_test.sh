@@ -483,9 +483,10 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       [ "$(outer "$b")" = "$moved" ] || fail "the dragged bar moved on to $(outer "$b") from $moved"
       for w in $(followers); do xdotool windowminimize "$w"; done
       # Back at the next tick, or, where the window manager does not hear
-      # the map (enlightenment), withdrawn and mapped again within a second.
+      # the map (enlightenment), mapped again and then withdrawn and mapped
+      # again, within a few seconds.
       sleep 0.4
-      for _ in $(seq 16); do [ "$(ours | wc -l)" -eq 4 ] && break; sleep 0.1; done
+      for _ in $(seq 56); do [ "$(ours | wc -l)" -eq 4 ] && break; sleep 0.1; done
       [ "$(ours | wc -l)" -eq 4 ] || fail "minimized followers stayed hidden: $(ours | wc -l) windows shown"
       for w in $(followers); do wmctrl -i -c "$w"; done
       sleep 0.4
@@ -601,7 +602,7 @@ for entry in $scenarios; do
   # window the keyboard focus all the same.
   min_client="" onscreen="" no_above="" focuses_no_input=""
   [ "$wm" = kwin ] && min_client=41
-  case $wm in metacity | marco | mutter | muffin | budgie | gnome-wayland | kwin | icewm | xfwm4 | herbstluftwm) onscreen=1 ;; esac
+  case $wm in metacity | marco | mutter | muffin | budgie | gnome-wayland | kwin | icewm | xfwm4 | herbstluftwm | compiz) onscreen=1 ;; esac
   # Nor do herbstluftwm, fvwm (it refuses the state) and xmonad; enlightenment
   # keeps the followers above without listing the state.
   # bspwm lists the state but stacks an activated window over it.
