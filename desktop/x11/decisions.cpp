@@ -134,9 +134,6 @@ StateNews stateNews(const std::vector<xcb_atom_t>& states, const StateAtoms& ato
 std::vector<xcb_atom_t> missingStates(const std::vector<xcb_atom_t>& wanted,
                                       const std::vector<xcb_atom_t>& states,
                                       const std::vector<xcb_atom_t>& supported) {
-  const auto holds = [](const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom) {
-    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
-  };
   std::vector<xcb_atom_t> missing;
   for (const xcb_atom_t state : wanted) {
     if (state != XCB_ATOM_NONE && !holds(states, state) && holds(supported, state)) {

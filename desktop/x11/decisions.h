@@ -8,6 +8,7 @@
 
 #include <QPoint>
 #include <QSize>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -119,6 +120,11 @@ struct StateNews {
   bool operator==(const StateNews&) const = default;
 };
 StateNews stateNews(const std::vector<xcb_atom_t>& states, const StateAtoms& atoms);
+
+// Whether `atoms` (a property's atoms or windows) holds `atom`.
+inline bool holds(const std::vector<std::uint32_t>& atoms, std::uint32_t atom) {
+  return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
 
 // The states of `wanted` that a window lacks in `states` and the window
 // manager lists as supported, in the order wanted: to be asked for again

@@ -343,13 +343,12 @@ void Program::keepAboveActive() {
   // An activated window that stays on top or fills the screen may cover ours.
   const std::vector<xcb_atom_t> itsStates = x.atomsOf(active[0], stateAtom_);
   for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"}) {
-    if (std::find(itsStates.begin(), itsStates.end(), x.atom(state)) != itsStates.end()) return;
+    if (holds(itsStates, x.atom(state))) return;
   }
   const xcb_atom_t above = x.atom("_NET_WM_STATE_ABOVE");
   std::vector<xcb_window_t> staysOnTop;
   for (const xcb_window_t w : ids_) {
-    const std::vector<xcb_atom_t> states = x.atomsOf(w, stateAtom_);
-    if (std::find(states.begin(), states.end(), above) != states.end()) staysOnTop.push_back(w);
+    if (holds(x.atomsOf(w, stateAtom_), above)) staysOnTop.push_back(w);
   }
   const std::vector<xcb_window_t> buried =
       buriedUnder(x.windowsOf(root_, x.atom("_NET_CLIENT_LIST_STACKING")), active[0], staysOnTop);

@@ -398,9 +398,7 @@ StateNews Window::states() {
     // A window manager that knows no maximized state leaves Qt's for the
     // maximized start in place (herbstluftwm): it means nothing.
     const std::vector<xcb_atom_t> supported = x_.atomsOf(x_.root(), x_.atom("_NET_SUPPORTED"));
-    news.maximized =
-        std::find(supported.begin(), supported.end(), atoms.maximizedVert) != supported.end() ||
-        std::find(supported.begin(), supported.end(), atoms.maximizedHorz) != supported.end();
+    news.maximized = holds(supported, atoms.maximizedVert) || holds(supported, atoms.maximizedHorz);
   }
   return news;
 }
