@@ -1,5 +1,6 @@
-// zopzap: the desktop program. Wires the libraries: checks for an X11
-// display, loads the embedded pictures, and starts the show.
+// zopzap: the desktop program. Wires the libraries: chooses the display
+// backend (native Wayland where the compositor offers the layer shell, else
+// X11), loads the embedded pictures, and starts the show.
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -20,6 +23,8 @@
 #include "desktop/platform.h"
 #include "show/assets.h"
 #include "show/descriptions.h"
+#include "wayland/connection.h"
+#include "wayland/program.h"
 #include "x11/program.h"
 
 namespace {
@@ -34,9 +39,11 @@ constexpr const char* kUsage =
     "  --version  show the version and exit\n"
     "\n"
     "It takes no other arguments and ignores any (Qt's standard options apply).\n"
-    "It needs an X11 display; on Wayland it runs on XWayland.\n"
+    "On Wayland it runs natively where the compositor offers the layer shell\n"
+    "(sway, KDE Plasma, Hyprland...), else on XWayland; ZOPZAP_PLATFORM=x11 or\n"
+    "wayland chooses.\n"
     "Exit status: 0 when closed (also on SIGTERM or SIGINT), 1 without a display,\n"
-    "when the X server goes away, or at a scale factor outside 0.25 to 8.\n";
+    "when the display server goes away, or at a scale factor outside 0.25 to 8.\n";
 
 // SIGTERM and SIGINT end the show as "Close" does; the handler only wakes
 // the event loop through this pipe.
@@ -61,13 +68,16 @@ bool watchTerminationSignals() {
 // Qt then calls exit(), which skips the program's destructor but closes the
 // files and ends Qt's globals: the game timer's thread is stopped first.
 QtMessageHandler qtDefaultHandler = nullptr;
-x11::Program* runningProgram = nullptr;
+std::function<void()> stopRunningProgram;
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (message.startsWith("The X11 connection broke")) {
-    if (runningProgram != nullptr) runningProgram->stopTicking();
+    if (stopRunningProgram) stopRunningProgram();
     std::fprintf(stderr, "zopzap: the connection to the X server is lost; ending\n");
     return;
   }
+  // Qt's offscreen platform, where the native Wayland show keeps its
+  // widgets, says so of every fixed-size box.
+  if (message.startsWith("This plugin does not support propagateSizeHints")) return;
   qtDefaultHandler(type, context, message);
 }
 
@@ -99,13 +109,84 @@ bool print(const std::string& text) {
   return false;
 }
 
-int run(int argc, char** argv) {
-  if (!x11DisplayReachable()) return 1;
+// The pictures the show needs, loaded; false with the reason said where
+// one is corrupt.
+struct Pictures {
+  show::LoadedImage icon = show::loadImage(show::Asset::MainIcon);
+  show::LoadedImage green = show::loadImage(show::Asset::SpGreen);
+  show::LoadedImage red = show::loadImage(show::Asset::SpRed);
+  gif::GifResult dancer = show::loadDancer();
+
+  bool ok() const {
+    for (const std::string* error : {&icon.error, &green.error, &red.error, &dancer.error}) {
+      if (!error->empty()) {
+        std::fprintf(stderr, "zopzap: %s\n", error->c_str());
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+// Runs `program` until it ends: SIGTERM and SIGINT as "Close".
+template <typename Program>
+int play(Program& program) {
+  QSocketNotifier terminate(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(&terminate, &QSocketNotifier::activated, [&program] {
+    char drained[16];
+    while (read(signalPipe[0], drained, sizeof drained) > 0) {
+    }
+    program.closeAsIfClosePressed();
+  });
+  stopRunningProgram = [&program] { program.stopTicking(); };
+  const int status = QApplication::exec();
+  stopRunningProgram = nullptr;
+  return status;
+}
+
+bool setUp() {
   qtDefaultHandler = qInstallMessageHandler(onQtMessage);
   if (!watchTerminationSignals()) {
     std::fprintf(stderr, "zopzap: cannot watch for SIGTERM: %s\n", std::strerror(errno));
+    return false;
+  }
+#ifdef M_ARENA_MAX
+  // Its four threads wake some twenty times a second between them: one
+  // heap serves them all, where glibc would give each its own free pages.
+  mallopt(M_ARENA_MAX, 1);
+#endif
+  return true;
+}
+
+// The native Wayland show on `compositor`, which offers the layer shell.
+int runOnWayland(int argc, char** argv, std::unique_ptr<wayland::Connection> compositor) {
+  if (!setUp()) return 1;
+  // The widgets live on Qt's offscreen platform: the program draws them
+  // into its own surfaces.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const int scale = wayland::bufferScaleOf(compositor->output());
+  const QSize court = wayland::courtOf(compositor->output());
+  if (std::string unfit = desktop::unfitScale(scale, court); !court.isEmpty() && !unfit.empty()) {
+    std::fprintf(stderr, "zopzap: %s (the output's scale)\n", unfit.c_str());
     return 1;
   }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(show::kApplicationTitle);
+  QApplication::setStyle("Fusion");
+  // No widget is shown on a screen of Qt's: the "About" box, the only one
+  // Qt shows, is not the last window when it closes.
+  QApplication::setQuitOnLastWindowClosed(false);
+  const Pictures pictures;
+  if (!pictures.ok()) return 1;
+  wayland::Program program(std::move(compositor), pictures.dancer.animation,
+                           pictures.green.image.size(), pictures.red.image.size());
+  if (!program.start()) return 1;
+  return play(program);
+}
+
+int runOnX11(int argc, char** argv) {
+  if (!x11DisplayReachable()) return 1;
+  if (!setUp()) return 1;
   // Global window positions exist on X11 only; on Wayland we run on XWayland.
   qputenv("QT_QPA_PLATFORM", "xcb");
   // Court pixels are Qt's device-independent pixels: on a screen scaled by
@@ -114,11 +195,6 @@ int run(int argc, char** argv) {
   // Nothing here draws with OpenGL; loading it would cost megabytes.
   if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
     qputenv("QT_XCB_GL_INTEGRATION", "none");
-#ifdef M_ARENA_MAX
-  // Its four threads wake some twenty times a second between them: one
-  // heap serves them all, where glibc would give each its own free pages.
-  mallopt(M_ARENA_MAX, 1);
-#endif
   QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
   // A factor the show cannot be drawn at is refused before any window (at
@@ -136,31 +212,37 @@ int run(int argc, char** argv) {
     }
   }
 
-  const show::LoadedImage icon = show::loadImage(show::Asset::MainIcon);
-  const show::LoadedImage green = show::loadImage(show::Asset::SpGreen);
-  const show::LoadedImage red = show::loadImage(show::Asset::SpRed);
-  const gif::GifResult dancer = show::loadDancer();
-  for (const std::string* error : {&icon.error, &green.error, &red.error, &dancer.error}) {
-    if (!error->empty()) {
-      std::fprintf(stderr, "zopzap: %s\n", error->c_str());
+  const Pictures pictures;
+  if (!pictures.ok()) return 1;
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(pictures.icon.image)));
+  x11::Program program(pictures.dancer.animation, pictures.green.image.size(),
+                       pictures.red.image.size());
+  program.start();
+  return play(program);
+}
+
+int run(int argc, char** argv) {
+  // ZOPZAP_PLATFORM chooses; else a Wayland compositor with the layer shell
+  // gets the native show, and any other (GNOME's) the X11 one on XWayland.
+  const std::string chosen = qEnvironmentVariable("ZOPZAP_PLATFORM").toStdString();
+  if (!chosen.empty() && chosen != "x11" && chosen != "wayland") {
+    std::fprintf(stderr, "zopzap: ZOPZAP_PLATFORM is %s; it can be x11 or wayland\n",
+                 chosen.c_str());
+    return 1;
+  }
+  const bool waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  if (chosen == "wayland" || (chosen.empty() && waylandSession)) {
+    std::string why;
+    std::unique_ptr<wayland::Connection> compositor = wayland::Connection::open(&why);
+    if (compositor != nullptr && compositor->offersLayerShell())
+      return runOnWayland(argc, argv, std::move(compositor));
+    if (chosen == "wayland") {
+      if (why.empty()) why = "the Wayland compositor offers no layer shell (or no output)";
+      std::fprintf(stderr, "zopzap: %s\n", why.c_str());
       return 1;
     }
   }
-  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.image)));
-
-  x11::Program program(dancer.animation, green.image.size(), red.image.size());
-  QSocketNotifier terminate(signalPipe[0], QSocketNotifier::Read);
-  QObject::connect(&terminate, &QSocketNotifier::activated, [&program] {
-    char drained[16];
-    while (read(signalPipe[0], drained, sizeof drained) > 0) {
-    }
-    program.closeAsIfClosePressed();
-  });
-  runningProgram = &program;
-  program.start();
-  const int status = QApplication::exec();
-  runningProgram = nullptr;
-  return status;
+  return runOnX11(argc, argv);
 }
 
 }  // namespace

@@ -205,6 +205,7 @@ void Program::start() {
     const rally::Court& court = shared_.handlers->rally().PanelBana;
     char scale[32];
     std::snprintf(scale, sizeof scale, "scale %g", scale_);
+    shared_.trace.line("backend x11");
     shared_.trace.line(scale);
     shared_.trace.line("court " + std::to_string(court.Width) + " " + std::to_string(court.Height));
     shared_.trace.line("shown");

@@ -25,13 +25,16 @@
 #include "desktop/ticker.h"
 #include "desktop/trace.h"
 #include "gif/decode.h"
+#include "widgets/widgets.h"
 #include "x11/connection.h"
 #include "x11/puck_frames.h"
 #include "x11/puck_window.h"
-#include "x11/widgets.h"
 #include "x11/window.h"
 
 namespace x11 {
+
+using widgets::MainWindow;
+using widgets::makePaddleWindow;
 
 class Program final : public desktop::Platform, private QAbstractNativeEventFilter {
  public:

@@ -13,12 +13,6 @@ bool CloseGuard::eventFilter(QObject*, QEvent* event) {
   return true;
 }
 
-void UiWork::lockedAfter(int ms, QObject* context, Work work) {
-  add([this, ms, context, work = std::move(work)] {
-    QTimer::singleShot(ms, context, [this, work] { runLocked_(work); });
-  });
-}
-
 void StructureEvents::follow(Connection& x, xcb_window_t window) {
   qtEventMask_ = x.eventMaskOf(window);
   quiet_ = (qtEventMask_ & XCB_EVENT_MASK_STRUCTURE_NOTIFY) != 0;

@@ -21,6 +21,7 @@
 
 #include "desktop/platform.h"
 #include "desktop/trace.h"
+#include "desktop/ui_work.h"
 #include "show/descriptions.h"
 #include "x11/connection.h"
 #include "x11/decisions.h"
@@ -38,25 +39,7 @@ class CloseGuard final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// Work for the user-interface thread, collected under the lock and run, in
-// the order given, once it is given up: widget calls, and timers whose work
-// takes the lock again.
-class UiWork {
- public:
-  using Work = std::function<void()>;
-  // `runLocked(work)` runs `work` with the lock held, on the calling
-  // (user-interface) thread, and then the UiWork it gave.
-  explicit UiWork(std::function<void(Work)> runLocked) : runLocked_(std::move(runLocked)) {}
-
-  void add(Work work) { queue_.push_back(std::move(work)); }
-  // `work` runs with the lock held `ms` from now.
-  void lockedAfter(int ms, QObject* context, Work work);
-  std::vector<Work> take() { return std::exchange(queue_, {}); }
-
- private:
-  std::function<void(Work)> runLocked_;
-  std::vector<Work> queue_;
-};
+using desktop::UiWork;
 
 // The window's structure events, quietened once its size has settled: the
 // X server then no longer tells the program of its moves (the window

@@ -1,14 +1,14 @@
 // The widgets of the four windows, built from their descriptions: the main
-// window with its buttons and credit label, and the two paddle windows. (The
-// puck window is puck_window.h.) No timers, no X11 calls: program.h moves
-// and shows them. User-interface thread only.
+// window with its buttons and credit label, and the two paddle windows, for
+// either backend. No timers, no display calls: the backends move and show
+// them (or draw them into their own surfaces). User-interface thread only.
 #pragma once
 
 #include <QPushButton>
 #include <QWidget>
 #include <memory>
 
-namespace x11 {
+namespace widgets {
 
 // The main window: black, stay on top, a fixed single frame with a title and
 // a close box, "About" and "Close" at their places. Closing it, by "Close"
@@ -33,4 +33,4 @@ class MainWindow final : public QWidget {
 // stay on top, never focused, shown without being activated.
 std::unique_ptr<QWidget> makePaddleWindow(QColor colour);
 
-}  // namespace x11
+}  // namespace widgets

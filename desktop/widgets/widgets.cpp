@@ -1,4 +1,4 @@
-#include "x11/widgets.h"
+#include "widgets/widgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,7 +8,7 @@
 
 #include "show/descriptions.h"
 
-namespace x11 {
+namespace widgets {
 
 MainWindow::MainWindow() {
   // The maximize button only while it starts maximized: Window::restore
@@ -67,4 +67,4 @@ std::unique_ptr<QWidget> makePaddleWindow(QColor colour) {
   return w;
 }
 
-}  // namespace x11
+}  // namespace widgets

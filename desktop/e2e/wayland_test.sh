@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The native Wayland show under headless sway, at the size and output scale
+# E2E_SIZE and E2E_SCALE say: the backend chosen by itself, a screenshot held
+# against one tick of the trace (the bar, the paddles and the puck at their
+# places, over an ordinary window, which keeps the keyboard), "About" with
+# the rally going on and Enter closing the box, a drag of the bar that
+# stays, then "Close"; and the close box and SIGTERM, each ending with
+# status 0.
+# Usage: wayland_test.sh ZOPZAP POINTER_TOOL
+# sway refuses to run as root: as root, sway and the program run as nobody,
+# from a scratch copy that user can read. Ends only the processes it started.
+set -euo pipefail
+bin=$1 pointer=$2
+size=${E2E_SIZE:-1024x768} scale=${E2E_SCALE:-1}
+w=${size%x*} h=${size#*x}
+cw=$((w / scale)) ch=$((h / scale))  # the court: the output in logical pixels
+
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "wayland_test ($size at $scale): $*" >&2
+  [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/wayland_test_failed.png"
+  [ -f "$work/run/trace" ] && grep -v '^tick\|^frame' "$work/run/trace" >&2
+  cat "$work/sway.log" >&2 2>/dev/null | tail -n 5
+  exit 1
+}
+
+mkdir -p "$work/run"
+as=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown 65534:65534 "$work/run"
+  as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  cp "$bin" "$pointer" "$work/"
+  bin=$work/$(basename "$bin") pointer=$work/$(basename "$pointer")
+fi
+chmod 700 "$work/run"
+cat >"$work/config" <<EOF
+output HEADLESS-1 mode ${w}x${h} scale $scale
+default_border none
+EOF
+chmod 644 "$work/config"
+session=(env -i PATH="$PATH" HOME="$work/run" XDG_RUNTIME_DIR="$work/run" WLR_BACKENDS=headless
+  WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1)
+"${as[@]}" "${session[@]}" sway -c "$work/config" >"$work/sway.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -S "$work/run/wayland-1" ] && break; sleep 0.05; done
+[ -S "$work/run/wayland-1" ] || fail "sway did not start"
+client=("${as[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-1)
+trace=$work/run/trace
+
+# An ordinary window, which has the keyboard.
+"${client[@]}" weston-flower >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+
+start() {
+  rm -f "$trace"
+  "${client[@]}" ZOPZAP_TRACE="$trace" "$bin" 2>"$work/stderr" &
+  show=$!
+  pids+=("$show")
+  for _ in $(seq 100); do grep -q '^bar' "$trace" 2>/dev/null && break; sleep 0.05; done
+  grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 5 s: $(cat "$work/stderr")"
+}
+# Waits up to 3 s for the show to end with status 0.
+ended_with_0() {
+  for _ in $(seq 60); do kill -0 "$show" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$show" 2>/dev/null && fail "$1: the program still runs"
+  local status=0
+  wait "$show" || status=$?
+  [ "$status" -eq 0 ] || fail "$1: status $status"
+}
+# pointer STEP...: the virtual pointer, in logical pixels; a click is
+# "X,Y press release" (the first move twice, so that the surface hears it).
+pointer() { "${client[@]}" "$pointer" "$cw" "$ch" "$@"; }
+click() { pointer "$1,$(($2 + 1))" wait "$1,$2" wait press release; }
+key() { "${client[@]}" wtype -s 200 -k "$1"; }
+ticks() { grep -c '^tick' "$trace"; }
+# colour X Y: the screenshot's pixel at logical X, Y, as rrggbb.
+colour() {
+  convert "$work/shot.png" -crop "1x1+$(($1 * scale))+$(($2 * scale))" -depth 8 txt:- |
+    sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr A-F a-f
+}
+
+start
+grep -q '^backend wayland' "$trace" || fail "not the native backend: $(head -n 3 "$trace")"
+grep -q "^scale $scale " "$trace" || fail "the trace says $(grep '^scale' "$trace")"
+grep -q "^court $cw $ch " "$trace" || fail "court: $(grep '^court' "$trace")"
+[ -s "$work/stderr" ] && fail "it said: $(cat "$work/stderr")"
+
+# One tick on screen: the program stopped, the screen taken, the last tick's
+# places read. A stop can fall between a tick's commit and its trace line,
+# so a mismatch is looked at again, up to three stops.
+sleep 1
+bar_left=$((cw / 2 - 100))
+matched=""
+for attempt in 1 2 3; do
+  kill -STOP "$show"
+  sleep 0.3
+  "${client[@]}" grim "$work/run/shot.png" || fail "grim failed"
+  cp "$work/run/shot.png" "$work/shot.png"
+  last=$(grep '^tick' "$trace" | tail -n 1)
+  kill -CONT "$show"
+  read -r _ _ _ pl pt _ gl gt _ rl rt _ <<<"$last"
+  # The paddles' client areas below their title bars, the puck's panel
+  # inside its bevel; a point the puck covers is not looked at.
+  covered() { [ "$1" -ge "$pl" ] && [ "$1" -lt $((pl + 125)) ] && [ "$2" -ge "$pt" ] &&
+    [ "$2" -lt $((pt + 121)) ]; }
+  ok=1
+  covered $((gl + 15)) $((gt + 90)) || [ "$(colour $((gl + 15)) $((gt + 90)))" = ffffff ] || ok=""
+  covered $((rl + 15)) $((rt + 90)) || [ "$(colour $((rl + 15)) $((rt + 90)))" = ff0000 ] || ok=""
+  [ "$(colour $((pl + 4)) $((pt + 4)))" = fefefe ] || ok=""
+  [ "$(colour $((pl - 1)) $((pt + 4)))" != fefefe ] || ok=""
+  [ -n "$ok" ] && matched=1 && break
+  sleep 0.2
+done
+[ -n "$matched" ] || fail "the windows are not at one tick's places: $last"
+[ "$(colour $((bar_left + 5)) 65)" = 000000 ] || fail "no black bar client area at ($bar_left, 10)"
+[ "$(colour $((bar_left - 2)) 65)" != 000000 ] || fail "the bar reaches left of $bar_left"
+[ "$(colour $((bar_left + 202)) 65)" != 000000 ] || fail "the bar reaches right of $((bar_left + 200))"
+
+# "About": the box opens, the rally goes on, Enter closes it.
+click $((bar_left + 50)) 45
+for _ in $(seq 40); do grep -q '^about-open' "$trace" && break; sleep 0.05; done
+grep -q '^about-open' "$trace" || fail "About did not open the box"
+before=$(ticks)
+sleep 1
+[ $(($(ticks) - before)) -ge 15 ] || fail "the rally stopped while the box was open"
+key Return
+for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break; sleep 0.05; done
+grep -q '^about-closed' "$trace" || fail "Enter did not close the box"
+
+# The bar dragged by its title bar 150 left and 200 down, where it stays.
+pointer "$((cw / 2)),21" wait "$((cw / 2)),20" wait press "$((cw / 2 - 50)),100" \
+  "$((cw / 2 - 150)),220" wait release
+sleep 1.5
+"${client[@]}" grim "$work/run/shot.png" && cp "$work/run/shot.png" "$work/shot.png"
+[ "$(colour $((bar_left - 145)) 255)" = 000000 ] || fail "the dragged bar is not at ($((bar_left - 150)), 210)"
+
+# "Close" on the bar where it was put.
+click $((bar_left - 150 + 145)) 245
+ended_with_0 Close
+
+# The bar's close box, then SIGTERM.
+start
+click $((bar_left + 190)) 21
+ended_with_0 "the close box"
+start
+kill -TERM "$show"
+ended_with_0 SIGTERM
+echo "wayland_test ($size at $scale): passed"

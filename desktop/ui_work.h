@@ -1,0 +1,31 @@
+// Work for the user-interface thread, collected under the program's lock
+// and run, in the order given, once it is given up: widget calls, and
+// timers whose work takes the lock again. Either backend's program owns one
+// in the state its threads share; every call with the lock held.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace desktop {
+
+class UiWork {
+ public:
+  using Work = std::function<void()>;
+  // `runLocked(work)` runs `work` with the lock held, on the calling
+  // (user-interface) thread, and then the UiWork it gave.
+  explicit UiWork(std::function<void(Work)> runLocked) : runLocked_(std::move(runLocked)) {}
+
+  void add(Work work) { queue_.push_back(std::move(work)); }
+  // `work` runs with the lock held `ms` from now.
+  void lockedAfter(int ms, QObject* context, Work work);
+  std::vector<Work> take() { return std::exchange(queue_, {}); }
+
+ private:
+  std::function<void(Work)> runLocked_;
+  std::vector<Work> queue_;
+};
+
+}  // namespace desktop

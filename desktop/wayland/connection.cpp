@@ -1,0 +1,261 @@
+#include "wayland/connection.h"
+
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+
+namespace wayland {
+
+// The listeners, as tables of plain functions: the compositor calls them
+// while events are dispatched, with the Connection as their data.
+struct Listeners {
+  static Connection& of(void* data) { return *static_cast<Connection*>(data); }
+
+  static wl_output_listener output() {
+    wl_output_listener l{};
+    l.geometry = [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                    const char*, int32_t) {};
+    l.mode = [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+      if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) of(data).facts_.mode = QSize(width, height);
+    };
+    l.done = [](void*, wl_output*) {};
+    l.scale = [](void* data, wl_output*, int32_t factor) { of(data).facts_.scale = factor; };
+    l.name = [](void*, wl_output*, const char*) {};
+    l.description = [](void*, wl_output*, const char*) {};
+    return l;
+  }
+
+  static zxdg_output_v1_listener xdgOutput() {
+    zxdg_output_v1_listener l{};
+    l.logical_position = [](void*, zxdg_output_v1*, int32_t, int32_t) {};
+    l.logical_size = [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+      of(data).facts_.logical = QSize(width, height);
+    };
+    l.done = [](void*, zxdg_output_v1*) {};
+    l.name = [](void*, zxdg_output_v1*, const char*) {};
+    l.description = [](void*, zxdg_output_v1*, const char*) {};
+    return l;
+  }
+
+  static wl_seat_listener seat() {
+    wl_seat_listener l{};
+    l.capabilities = [](void* data, wl_seat* seat, uint32_t caps) {
+      // A device that comes and goes (a virtual one, a pointer plugged in
+      // again) leaves the old objects inert: new ones are asked for.
+      Connection& c = of(data);
+      if ((caps & WL_SEAT_CAPABILITY_POINTER) == 0 && c.pointer_ != nullptr) {
+        wl_pointer_destroy(c.pointer_);
+        c.pointer_ = nullptr;
+        c.pointerSurface_ = nullptr;
+      }
+      if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) == 0 && c.keyboard_ != nullptr) {
+        wl_keyboard_destroy(c.keyboard_);
+        c.keyboard_ = nullptr;
+      }
+      if ((caps & WL_SEAT_CAPABILITY_POINTER) != 0 && c.pointer_ == nullptr) {
+        c.pointer_ = wl_seat_get_pointer(seat);
+        static const wl_pointer_listener listener = pointer();
+        wl_pointer_add_listener(c.pointer_, &listener, data);
+      }
+      if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && c.keyboard_ == nullptr) {
+        c.keyboard_ = wl_seat_get_keyboard(seat);
+        static const wl_keyboard_listener listener = keyboard();
+        wl_keyboard_add_listener(c.keyboard_, &listener, data);
+      }
+    };
+    l.name = [](void*, wl_seat*, const char*) {};
+    return l;
+  }
+
+  static wl_pointer_listener pointer() {
+    wl_pointer_listener l{};
+    l.enter = [](void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x,
+                 wl_fixed_t y) {
+      Connection& c = of(data);
+      c.pointerSurface_ = surface;
+      if (c.input_ != nullptr)
+        c.input_->pointerAt(surface, {wl_fixed_to_double(x), wl_fixed_to_double(y)});
+    };
+    l.leave = [](void* data, wl_pointer*, uint32_t, wl_surface*) {
+      Connection& c = of(data);
+      c.pointerSurface_ = nullptr;
+      if (c.input_ != nullptr) c.input_->pointerLeft();
+    };
+    l.motion = [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+      Connection& c = of(data);
+      if (c.input_ != nullptr && c.pointerSurface_ != nullptr)
+        c.input_->pointerAt(c.pointerSurface_, {wl_fixed_to_double(x), wl_fixed_to_double(y)});
+    };
+    l.button = [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+      Connection& c = of(data);
+      if (c.input_ != nullptr)
+        c.input_->pointerButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+    };
+    l.axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {};
+    l.frame = [](void*, wl_pointer*) {};
+    l.axis_source = [](void*, wl_pointer*, uint32_t) {};
+    l.axis_stop = [](void*, wl_pointer*, uint32_t, uint32_t) {};
+    l.axis_discrete = [](void*, wl_pointer*, uint32_t, int32_t) {};
+    return l;
+  }
+
+  static wl_keyboard_listener keyboard() {
+    wl_keyboard_listener l{};
+    // Keys are told by their codes in the keymap the compositor sends
+    // (a virtual keyboard's own codes differ from a real one's).
+    l.keymap = [](void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+      Connection& c = of(data);
+      void* text = format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1
+                       ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0)
+                       : MAP_FAILED;
+      close(fd);
+      if (text == MAP_FAILED) return;
+      xkb_keymap* keymap = xkb_keymap_new_from_buffer(
+          c.xkb_, static_cast<const char*>(text), strnlen(static_cast<const char*>(text), size),
+          XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+      munmap(text, size);
+      if (keymap == nullptr) return;
+      if (c.keys_ != nullptr) xkb_state_unref(c.keys_);
+      c.keys_ = xkb_state_new(keymap);
+      xkb_keymap_unref(keymap);
+    };
+    l.enter = [](void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {};
+    l.leave = [](void*, wl_keyboard*, uint32_t, wl_surface*) {};
+    l.key = [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+      Connection& c = of(data);
+      if (c.input_ == nullptr || c.keys_ == nullptr) return;
+      constexpr uint32_t kEvdevToXkb = 8;
+      c.input_->key(xkb_state_key_get_one_sym(c.keys_, key + kEvdevToXkb),
+                    state == WL_KEYBOARD_KEY_STATE_PRESSED);
+    };
+    l.modifiers = [](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
+                     uint32_t locked, uint32_t group) {
+      Connection& c = of(data);
+      if (c.keys_ != nullptr)
+        xkb_state_update_mask(c.keys_, depressed, latched, locked, 0, 0, group);
+    };
+    l.repeat_info = [](void*, wl_keyboard*, int32_t, int32_t) {};
+    return l;
+  }
+};
+
+std::unique_ptr<Connection> Connection::open(std::string* why) {
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) {
+    *why = std::string("cannot connect to the Wayland compositor: ") + std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<Connection> c(new Connection(display));
+  c->xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  c->registry_ = wl_display_get_registry(display);
+  static const wl_registry_listener registry = {&Connection::global,
+                                                [](void*, wl_registry*, uint32_t) {}};
+  wl_registry_add_listener(c->registry_, &registry, c.get());
+  // The globals, then what the output and the seat tell once bound.
+  if (!c->roundtrip() || !c->roundtrip()) {
+    *why = "the Wayland compositor went away while being asked what it offers";
+    return nullptr;
+  }
+  if (c->xdgOutputs_ != nullptr && c->output_ != nullptr) {
+    c->xdgOutput_ = zxdg_output_manager_v1_get_xdg_output(c->xdgOutputs_, c->output_);
+    static const zxdg_output_v1_listener listener = Listeners::xdgOutput();
+    zxdg_output_v1_add_listener(c->xdgOutput_, &listener, c.get());
+    if (!c->roundtrip()) {
+      *why = "the Wayland compositor went away while being asked of its output";
+      return nullptr;
+    }
+  }
+  return c;
+}
+
+void Connection::global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                        uint32_t version) {
+  Connection& c = *static_cast<Connection*>(data);
+  const auto is = [interface](const wl_interface& i) {
+    return std::strcmp(interface, i.name) == 0;
+  };
+  if (is(wl_compositor_interface) && c.compositor_ == nullptr) {
+    c.compositor_ = static_cast<wl_compositor*>(
+        wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u)));
+  } else if (is(wl_shm_interface) && c.shm_ == nullptr) {
+    c.shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  } else if (is(zwlr_layer_shell_v1_interface) && c.layerShell_ == nullptr) {
+    // Version 3 has all the program asks (its destroy request among them).
+    c.layerShellVersion_ = static_cast<int>(std::min(version, 3u));
+    c.layerShell_ = static_cast<zwlr_layer_shell_v1*>(
+        wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, c.layerShellVersion_));
+  } else if (is(wl_output_interface) && c.output_ == nullptr) {  // the first: the primary
+    c.output_ = static_cast<wl_output*>(
+        wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
+    static const wl_output_listener listener = Listeners::output();
+    wl_output_add_listener(c.output_, &listener, data);
+  } else if (is(zxdg_output_manager_v1_interface) && c.xdgOutputs_ == nullptr) {
+    c.xdgOutputs_ = static_cast<zxdg_output_manager_v1*>(
+        wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
+  } else if (is(wl_seat_interface) && c.seat_ == nullptr) {
+    c.bindSeat(name, version);
+  }
+}
+
+void Connection::bindSeat(uint32_t name, uint32_t version) {
+  seat_ = static_cast<wl_seat*>(
+      wl_registry_bind(registry_, name, &wl_seat_interface, std::min(version, 5u)));
+  static const wl_seat_listener listener = Listeners::seat();
+  wl_seat_add_listener(seat_, &listener, this);
+}
+
+Connection::~Connection() {
+  if (keys_ != nullptr) xkb_state_unref(keys_);
+  if (xkb_ != nullptr) xkb_context_unref(xkb_);
+  if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
+  if (keyboard_ != nullptr) wl_keyboard_destroy(keyboard_);
+  if (seat_ != nullptr) wl_seat_destroy(seat_);
+  if (xdgOutput_ != nullptr) zxdg_output_v1_destroy(xdgOutput_);
+  if (xdgOutputs_ != nullptr) zxdg_output_manager_v1_destroy(xdgOutputs_);
+  if (output_ != nullptr) wl_output_destroy(output_);
+  if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
+  if (shm_ != nullptr) wl_shm_destroy(shm_);
+  if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
+  if (registry_ != nullptr) wl_registry_destroy(registry_);
+  wl_display_flush(display_);
+  wl_display_disconnect(display_);
+}
+
+bool Connection::roundtrip() {
+  return wl_display_roundtrip(display_) >= 0;
+}
+
+int Connection::fd() const {
+  return wl_display_get_fd(display_);
+}
+
+bool Connection::readAndDispatch() {
+  while (wl_display_prepare_read(display_) != 0) {
+    if (wl_display_dispatch_pending(display_) < 0) return false;
+  }
+  // The socket is readable when this is called; a poll of no time keeps a
+  // spurious wake-up from blocking in the read.
+  pollfd p{fd(), POLLIN, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+    if (wl_display_read_events(display_) < 0) return false;
+  } else {
+    wl_display_cancel_read(display_);
+    if ((p.revents & (POLLERR | POLLHUP)) != 0) return false;
+  }
+  return wl_display_dispatch_pending(display_) >= 0 && flush();
+}
+
+bool Connection::flush() {
+  return wl_display_flush(display_) >= 0 || errno == EAGAIN;
+}
+
+}  // namespace wayland

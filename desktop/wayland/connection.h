@@ -1,0 +1,110 @@
+// The program's connection to a Wayland compositor: the globals it binds
+// (compositor, shared memory, layer shell, the first output, the seat), the
+// output's facts, and the seat's pointer and keyboard, told to an InputSink.
+// Used by the program with its lock held, from either thread: requests may
+// go out from both, events are read and dispatched on the user-interface
+// thread alone (readAndDispatch).
+#pragma once
+
+#include <QPointF>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "wayland/decisions.h"
+
+struct wl_display;
+struct wl_registry;
+struct wl_compositor;
+struct wl_shm;
+struct wl_output;
+struct wl_seat;
+struct wl_pointer;
+struct wl_keyboard;
+struct wl_surface;
+struct zwlr_layer_shell_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+struct xkb_context;
+struct xkb_state;
+
+namespace wayland {
+
+// What the seat tells, in the coordinates of the surface the pointer is on
+// (logical pixels). Called while events are dispatched.
+class InputSink {
+ public:
+  virtual ~InputSink() = default;
+  virtual void pointerAt(wl_surface* surface, QPointF at) = 0;  // entered or moved
+  virtual void pointerLeft() = 0;
+  virtual void pointerButton(std::uint32_t button, bool pressed) = 0;  // evdev button code
+  virtual void key(std::uint32_t keysym, bool pressed) = 0;            // an XKB keysym
+};
+
+class Connection {
+ public:
+  // Connects to the compositor WAYLAND_DISPLAY names and learns its globals
+  // and its output; nullptr, with `why` said, where there is none to reach.
+  static std::unique_ptr<Connection> open(std::string* why);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Whether the compositor offers what the native backend needs: the layer
+  // shell, shared memory and an output.
+  bool offersLayerShell() const {
+    return layerShell_ != nullptr && shm_ != nullptr && output_ != nullptr &&
+           compositor_ != nullptr;
+  }
+  int layerShellVersion() const { return layerShellVersion_; }
+  const OutputFacts& output() const { return facts_; }
+  void setStartConfigured(QSize size) { facts_.startConfigured = size; }
+
+  wl_display* display() { return display_; }
+  wl_compositor* compositor() { return compositor_; }
+  wl_shm* shm() { return shm_; }
+  zwlr_layer_shell_v1* layerShell() { return layerShell_; }
+  wl_output* outputObject() { return output_; }
+
+  void setInput(InputSink* sink) { input_ = sink; }
+
+  // Sends what is queued and waits for the compositor's answer, the events
+  // before it dispatched. False once the connection is lost.
+  bool roundtrip();
+  // The connection's file descriptor, readable when events have come.
+  int fd() const;
+  // Reads what has come, without waiting, and dispatches it. False once
+  // the connection is lost.
+  bool readAndDispatch();
+  // Sends what is queued; what the socket cannot take yet waits for the
+  // next flush. False once the connection is lost.
+  bool flush();
+
+ private:
+  explicit Connection(wl_display* display) : display_(display) {}
+  static void global(void* data, wl_registry*, std::uint32_t name, const char* interface,
+                     std::uint32_t version);
+  void bindSeat(std::uint32_t name, std::uint32_t version);
+
+  wl_display* display_;
+  wl_registry* registry_ = nullptr;
+  wl_compositor* compositor_ = nullptr;
+  wl_shm* shm_ = nullptr;
+  zwlr_layer_shell_v1* layerShell_ = nullptr;
+  int layerShellVersion_ = 0;
+  wl_output* output_ = nullptr;
+  zxdg_output_manager_v1* xdgOutputs_ = nullptr;
+  zxdg_output_v1* xdgOutput_ = nullptr;
+  wl_seat* seat_ = nullptr;
+  wl_pointer* pointer_ = nullptr;
+  wl_keyboard* keyboard_ = nullptr;
+  OutputFacts facts_;
+  InputSink* input_ = nullptr;
+  xkb_context* xkb_ = nullptr;
+  xkb_state* keys_ = nullptr;  // the keymap's, once the compositor has sent it
+  wl_surface* pointerSurface_ = nullptr;
+
+  friend struct Listeners;
+};
+
+}  // namespace wayland

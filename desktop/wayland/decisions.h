@@ -1,0 +1,50 @@
+// The Wayland backend's decisions taken from the compositor's answers, as
+// pure functions: the court an output gives, the scale the buffers are
+// drawn at, and where a layer surface goes for a window's outer bounds. No
+// Wayland call here; program.h acts on them.
+#pragma once
+
+#include <QSize>
+#include <cstdint>
+
+#include "desktop/platform.h"
+
+namespace wayland {
+
+// What the compositor tells of its output.
+struct OutputFacts {
+  QSize mode;             // the current mode, in the output's pixels, as wl_output tells it
+  int scale = 1;          // wl_output's integer scale (1 where it tells none)
+  QSize logical;          // xdg-output's logical size; empty where not told
+  QSize startConfigured;  // the first configure of a surface anchored to all four edges
+};
+
+// The court: the output in logical pixels. The size a surface anchored to
+// all four edges was given is the compositor's own word for it; else
+// xdg-output's logical size; else the mode divided by the scale (truncated).
+// Empty where nothing is known.
+QSize courtOf(const OutputFacts& facts);
+
+// The factor the surfaces' buffers are drawn at: the output's scale, at
+// least 1.
+int bufferScaleOf(const OutputFacts& facts);
+
+// A layer surface anchored to the output's top and left edges: its size
+// and its margins from them, in logical pixels.
+struct Placement {
+  std::uint32_t width = 1, height = 1;
+  std::int32_t top = 0, left = 0;
+  bool operator==(const Placement&) const = default;
+};
+
+// Where the surface goes for `outer` (court coordinates: the output's
+// top-left is 0, 0). A side below 1 is 1: the protocol takes 0 for "the
+// compositor chooses", which is an error without opposite anchors.
+Placement placementOf(const desktop::Outer& outer);
+
+// The buffer of a surface of `logical` size at `scale`.
+inline QSize bufferSizeOf(QSize logical, int scale) {
+  return logical * scale;
+}
+
+}  // namespace wayland

@@ -1,0 +1,42 @@
+#include "wayland/decisions.h"
+
+#include <gtest/gtest.h>
+
+namespace wayland {
+namespace {
+
+TEST(Court, TheCompositorsWordFirstThenXdgOutputThenTheModeByTheScale) {
+  struct Case {
+    OutputFacts facts;
+    QSize court;
+    int bufferScale;
+  } cases[] = {
+      {{{1920, 1080}, 1, {}, {}}, {1920, 1080}, 1},
+      {{{3840, 2160}, 2, {}, {}}, {1920, 1080}, 2},
+      {{{1025, 769}, 2, {}, {}}, {512, 384}, 2},               // truncated
+      {{{2880, 1800}, 2, {1920, 1200}, {}}, {1920, 1200}, 2},  // fractional 1.5, told
+      {{{3840, 2160}, 2, {1920, 1080}, {1920, 1050}}, {1920, 1050}, 2},
+      {{{1024, 768}, 0, {}, {}}, {1024, 768}, 1},  // no scale told
+      {{{}, 1, {}, {}}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(courtOf(c.facts), c.court) << c.facts.mode.width() << " " << c.facts.scale;
+    EXPECT_EQ(bufferScaleOf(c.facts), c.bufferScale);
+    EXPECT_EQ(bufferSizeOf(c.court, c.bufferScale), c.court * c.bufferScale);
+  }
+}
+
+TEST(Placement, OuterBoundsAreTheSizeAndTheMarginsFromTheTopLeft) {
+  struct Case {
+    desktop::Outer outer;
+    Placement placement;
+  } cases[] = {
+      {{412, 10, 200, 60}, {200, 60, 10, 412}},
+      {{-12, 700, 30, 100}, {30, 100, 700, -12}},  // partly off the output: clipped there
+      {{5, 6, 0, -3}, {1, 1, 6, 5}},               // never "the compositor chooses"
+  };
+  for (const Case& c : cases) EXPECT_EQ(placementOf(c.outer), c.placement) << c.outer.left;
+}
+
+}  // namespace
+}  // namespace wayland

@@ -1,0 +1,169 @@
+#include "wayland/surface.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <QPainter>
+#include <cstring>
+
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+
+namespace wayland {
+
+std::unique_ptr<Buffer> Buffer::make(wl_shm* shm, QSize pixels) {
+  if (pixels.isEmpty()) return nullptr;
+  const int stride = pixels.width() * 4;
+  const std::size_t bytes = static_cast<std::size_t>(stride) * pixels.height();
+  const int fd = memfd_create("zopzap-buffer", MFD_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (memory == MAP_FAILED) {
+    close(fd);
+    return nullptr;
+  }
+  std::unique_ptr<Buffer> b(new Buffer);
+  b->memory_ = memory;
+  b->bytes_ = bytes;
+  wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(bytes));
+  b->buffer_ = wl_shm_pool_create_buffer(pool, 0, pixels.width(), pixels.height(), stride,
+                                         WL_SHM_FORMAT_ARGB8888);
+  wl_shm_pool_destroy(pool);
+  close(fd);
+  static const wl_buffer_listener released = {
+      [](void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy_ = false; }};
+  wl_buffer_add_listener(b->buffer_, &released, b.get());
+  b->image_ = QImage(static_cast<uchar*>(memory), pixels.width(), pixels.height(), stride,
+                     QImage::Format_ARGB32_Premultiplied);
+  return b;
+}
+
+Buffer::~Buffer() {
+  if (buffer_ != nullptr) wl_buffer_destroy(buffer_);
+  if (memory_ != nullptr) munmap(memory_, bytes_);
+}
+
+LayerSurface::LayerSurface(Connection& wayland, const char* name, Keyboard keyboard)
+    : wayland_(wayland) {
+  surface_ = wl_compositor_create_surface(wayland.compositor());
+  layer_ =
+      zwlr_layer_shell_v1_get_layer_surface(wayland.layerShell(), surface_, wayland.outputObject(),
+                                            ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, name);
+  static const zwlr_layer_surface_v1_listener listener = {
+      [](void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
+         uint32_t height) {
+        // sway configures a surface at every commit: acknowledged, and told
+        // on only where the size is news.
+        auto& s = *static_cast<LayerSurface*>(data);
+        zwlr_layer_surface_v1_ack_configure(layer, serial);
+        const QSize size(static_cast<int>(width), static_cast<int>(height));
+        const bool first = !s.configured_;
+        const bool news = size != s.configuredSize_;
+        s.configured_ = true;
+        s.configuredSize_ = size;
+        if (!first && news && s.heard_) s.heard_(size);
+      },
+      [](void*, zwlr_layer_surface_v1*) {}};  // closed: the output went; the show goes on blind
+  zwlr_layer_surface_v1_add_listener(layer_, &listener, this);
+  zwlr_layer_surface_v1_set_keyboard_interactivity(
+      layer_, keyboard == Keyboard::Exclusive
+                  ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                  : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+  // Other layers' exclusive zones (panels) do not push it aside.
+  zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
+}
+
+LayerSurface::~LayerSurface() {
+  buffers_.clear();
+  zwlr_layer_surface_v1_destroy(layer_);
+  wl_surface_destroy(surface_);
+}
+
+void LayerSurface::anchor(Anchors anchors) {
+  constexpr uint32_t top = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP,
+                     left = ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT,
+                     bottom = ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM,
+                     right = ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
+  switch (anchors) {
+    case Anchors::TopLeft:
+      zwlr_layer_surface_v1_set_anchor(layer_, top | left);
+      break;
+    case Anchors::AllEdges:
+      zwlr_layer_surface_v1_set_anchor(layer_, top | left | bottom | right);
+      zwlr_layer_surface_v1_set_size(layer_, 0, 0);
+      zwlr_layer_surface_v1_set_margin(layer_, 0, 0, 0, 0);
+      break;
+    case Anchors::None:  // centred on the output
+      zwlr_layer_surface_v1_set_anchor(layer_, 0);
+      break;
+  }
+  placementPending_ = true;
+}
+
+void LayerSurface::place(const Placement& placement) {
+  if (placement == placement_ && !placementPending_) return;
+  zwlr_layer_surface_v1_set_size(layer_, placement.width, placement.height);
+  zwlr_layer_surface_v1_set_margin(layer_, placement.top, 0, 0, placement.left);
+  placement_ = placement;
+  placementPending_ = true;
+}
+
+Buffer* LayerSurface::freeBuffer(QSize pixels) {
+  for (const std::unique_ptr<Buffer>& b : buffers_) {
+    if (!b->busy() && b->image().size() == pixels && b.get() != pending_) return b.get();
+  }
+  // Buffers of other sizes are not shown again once the size has changed.
+  std::erase_if(buffers_, [pixels](const std::unique_ptr<Buffer>& b) {
+    return !b->busy() && b->image().size() != pixels;
+  });
+  std::unique_ptr<Buffer> made = Buffer::make(wayland_.shm(), pixels);
+  if (made == nullptr) return nullptr;
+  buffers_.push_back(std::move(made));
+  return buffers_.back().get();
+}
+
+bool LayerSurface::show(const QImage& picture, int scale) {
+  Buffer* b = freeBuffer(picture.size());
+  if (b == nullptr) return false;
+  QImage& image = b->image();
+  if (picture.format() == image.format() && picture.bytesPerLine() == image.bytesPerLine()) {
+    std::memcpy(image.bits(), picture.constBits(), static_cast<std::size_t>(image.sizeInBytes()));
+  } else {
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, picture);
+  }
+  pending_ = b;
+  scale_ = scale;
+  hidePending_ = false;
+  return true;
+}
+
+void LayerSurface::hide() {
+  pending_ = nullptr;
+  hidePending_ = true;
+}
+
+void LayerSurface::commit() {
+  // The first commit, with no buffer, asks the compositor to configure it.
+  if (pending_ == nullptr && !hidePending_ && !placementPending_ && committed_) return;
+  committed_ = true;
+  if (pending_ != nullptr) {
+    wl_surface_set_buffer_scale(surface_, scale_);
+    wl_surface_attach(surface_, pending_->buffer(), 0, 0);
+    wl_surface_damage_buffer(surface_, 0, 0, INT32_MAX, INT32_MAX);
+    pending_->setBusy();
+    pending_ = nullptr;
+  } else if (hidePending_) {
+    wl_surface_attach(surface_, nullptr, 0, 0);
+    hidePending_ = false;
+  }
+  placementPending_ = false;
+  wl_surface_commit(surface_);
+}
+
+}  // namespace wayland

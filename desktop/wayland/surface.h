@@ -1,0 +1,95 @@
+// One overlay-layer surface of the program and the shared-memory buffers
+// it shows: where it is (anchors, size, margins), its picture, and the
+// compositor's configure events, acknowledged as they come. What is set
+// goes out at commit(), in one surface commit. State the program's threads
+// share: every call with the program's lock held.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "wayland/connection.h"
+#include "wayland/decisions.h"
+
+struct wl_buffer;
+struct wl_surface;
+struct zwlr_layer_surface_v1;
+
+namespace wayland {
+
+// A buffer in memory shared with the compositor, drawn on as a QImage
+// (premultiplied ARGB, which the compositor reads as ARGB8888).
+class Buffer {
+ public:
+  // nullptr where the memory cannot be had.
+  static std::unique_ptr<Buffer> make(wl_shm* shm, QSize pixels);
+  ~Buffer();
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+
+  QImage& image() { return image_; }
+  wl_buffer* buffer() { return buffer_; }
+  // The compositor reads it until it releases it: not drawn on meanwhile.
+  bool busy() const { return busy_; }
+  void setBusy() { busy_ = true; }
+
+ private:
+  Buffer() = default;
+  void* memory_ = nullptr;
+  std::size_t bytes_ = 0;
+  wl_buffer* buffer_ = nullptr;
+  QImage image_;
+  bool busy_ = false;
+};
+
+class LayerSurface {
+ public:
+  enum class Keyboard { None, Exclusive };
+  enum class Anchors { TopLeft, AllEdges, None };
+  // An overlay surface on the connection's output, unmapped until its first
+  // picture is committed; `name` is its layer-shell namespace.
+  LayerSurface(Connection& wayland, const char* name, Keyboard keyboard);
+  ~LayerSurface();
+  LayerSurface(const LayerSurface&) = delete;
+  LayerSurface& operator=(const LayerSurface&) = delete;
+
+  wl_surface* surface() { return surface_; }
+  // Whether the compositor has configured it, and the size it gave.
+  bool configured() const { return configured_; }
+  QSize configuredSize() const { return configuredSize_; }
+  // Called with each configure event after the first.
+  void onConfigure(std::function<void(QSize)> heard) { heard_ = std::move(heard); }
+
+  void anchor(Anchors anchors);
+  // A surface anchored to the top and left edges goes to `placement`.
+  void place(const Placement& placement);
+  // `picture` (at `scale` pixels a logical pixel) is shown from the next
+  // commit. False where no buffer could be had for it.
+  bool show(const QImage& picture, int scale);
+  // Unmapped from the next commit on.
+  void hide();
+  // Sends what was set since the last commit, if anything, as one commit.
+  void commit();
+
+ private:
+  Buffer* freeBuffer(QSize pixels);
+
+  Connection& wayland_;
+  wl_surface* surface_ = nullptr;
+  zwlr_layer_surface_v1* layer_ = nullptr;
+  std::vector<std::unique_ptr<Buffer>> buffers_;
+  Buffer* pending_ = nullptr;
+  bool hidePending_ = false;
+  bool placementPending_ = false;
+  int scale_ = 1;
+  Placement placement_;
+  bool committed_ = false, configured_ = false;
+  QSize configuredSize_;
+  std::function<void(QSize)> heard_;
+};
+
+}  // namespace wayland
