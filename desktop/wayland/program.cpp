@@ -20,6 +20,9 @@ namespace wayland {
 namespace {
 
 constexpr LayerSurface::Keyboard kNoKeyboard = LayerSurface::Keyboard::None;
+// The four windows stay above every ordinary window; the box opens above
+// them, which within one layer sway does not promise.
+constexpr LayerSurface::Layer kShowLayer = LayerSurface::Layer::Top;
 
 desktop::Outer outerOf(const show::Description& d, int titleBar) {
   return {d.left, d.top, d.clientWidth, d.clientHeight + titleBar};
@@ -31,9 +34,10 @@ QSize sizeOf(const desktop::Outer& o) {
 
 }  // namespace
 
-Window::Window(Connection& wayland, const char* traceName, LayerSurface::Keyboard keyboard,
-               int scale, desktop::Trace& trace, std::function<void()> closed)
-    : surface_(wayland, "zopzap", keyboard),
+Window::Window(Connection& wayland, const char* traceName, LayerSurface::Layer layer,
+               LayerSurface::Keyboard keyboard, int scale, desktop::Trace& trace,
+               std::function<void()> closed)
+    : surface_(wayland, "zopzap", layer, keyboard),
       traceName_(traceName),
       scale_(scale),
       trace_(trace),
@@ -106,14 +110,17 @@ Program::Program(std::unique_ptr<Connection> wayland, const gif::GifAnimation& d
   leftPaddleWidget_ = widgets::makePaddleWindow(Qt::white);
   const desktop::MutexLock held(lock_);
   Connection& c = *shared_.wayland;
-  shared_.mainWindow.emplace(c, "mainWindow", kNoKeyboard, scale_, shared_.trace, [this] {
-    // As its close box does on X11: the program ends.
-    lock_.assertHeld();
-    shared_.ui.add([] { QCoreApplication::exit(0); });
-  });
-  shared_.rightPaddleWindow.emplace(c, "rightPaddleWindow", kNoKeyboard, scale_, shared_.trace);
-  shared_.leftPaddleWindow.emplace(c, "leftPaddleWindow", kNoKeyboard, scale_, shared_.trace);
-  shared_.puckWindow.emplace(c, "puckWindow", kNoKeyboard, scale_, shared_.trace);
+  shared_.mainWindow.emplace(c, "mainWindow", kShowLayer, kNoKeyboard, scale_, shared_.trace,
+                             [this] {
+                               // As its close box does on X11: the program ends.
+                               lock_.assertHeld();
+                               shared_.ui.add([] { QCoreApplication::exit(0); });
+                             });
+  shared_.rightPaddleWindow.emplace(c, "rightPaddleWindow", kShowLayer, kNoKeyboard, scale_,
+                                    shared_.trace);
+  shared_.leftPaddleWindow.emplace(c, "leftPaddleWindow", kShowLayer, kNoKeyboard, scale_,
+                                   shared_.trace);
+  shared_.puckWindow.emplace(c, "puckWindow", kShowLayer, kNoKeyboard, scale_, shared_.trace);
   shared_.puck.emplace(dancer);
   shared_.handlers.emplace(*this, greenPicture, redPicture);
   shared_.puckWindow->setPainter([this](QSize outer) {
@@ -443,8 +450,9 @@ void Program::redrawBox() {
     Connection& c = *shared_.wayland;
     if (shared_.boxWindow == nullptr) {
       // Centred on the output, and the keyboard's while it is open.
-      shared_.boxWindow = std::make_unique<Window>(c, "aboutBox", LayerSurface::Keyboard::Exclusive,
-                                                   scale_, shared_.trace);
+      shared_.boxWindow =
+          std::make_unique<Window>(c, "aboutBox", LayerSurface::Layer::Overlay,
+                                   LayerSurface::Keyboard::Exclusive, scale_, shared_.trace);
       shared_.boxWindow->surface().anchor(LayerSurface::Anchors::None);
       shared_.boxWindow->setOuter({0, 0, outer.width(), outer.height()}, desktop::Bound::Width);
       shared_.boxWindow->commit();

@@ -51,8 +51,9 @@ class Window final : public desktop::WindowOps {
  public:
   // `closed` runs where close() ends the program (the main window); else
   // close() hides the window. `traceName` names it in the trace.
-  Window(Connection& wayland, const char* traceName, LayerSurface::Keyboard keyboard, int scale,
-         desktop::Trace& trace, std::function<void()> closed = {});
+  Window(Connection& wayland, const char* traceName, LayerSurface::Layer layer,
+         LayerSurface::Keyboard keyboard, int scale, desktop::Trace& trace,
+         std::function<void()> closed = {});
 
   desktop::Outer outer() const override { return outer_; }
   void setOuter(const desktop::Outer& bounds, desktop::Bound) override { outer_ = bounds; }

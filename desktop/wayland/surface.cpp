@@ -47,12 +47,13 @@ Buffer::~Buffer() {
   if (memory_ != nullptr) munmap(memory_, bytes_);
 }
 
-LayerSurface::LayerSurface(Connection& wayland, const char* name, Keyboard keyboard)
+LayerSurface::LayerSurface(Connection& wayland, const char* name, Layer layer, Keyboard keyboard)
     : wayland_(wayland) {
   surface_ = wl_compositor_create_surface(wayland.compositor());
-  layer_ =
-      zwlr_layer_shell_v1_get_layer_surface(wayland.layerShell(), surface_, wayland.outputObject(),
-                                            ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, name);
+  layer_ = zwlr_layer_shell_v1_get_layer_surface(
+      wayland.layerShell(), surface_, wayland.outputObject(),
+      layer == Layer::Overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_TOP,
+      name);
   static const zwlr_layer_surface_v1_listener listener = {
       [](void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
          uint32_t height) {

@@ -50,9 +50,12 @@ class LayerSurface {
  public:
   enum class Keyboard { None, Exclusive };
   enum class Anchors { TopLeft, AllEdges, None };
-  // An overlay surface on the connection's output, unmapped until its first
-  // picture is committed; `name` is its layer-shell namespace.
-  LayerSurface(Connection& wayland, const char* name, Keyboard keyboard);
+  // The layers, over every ordinary window: the top one (which sway puts
+  // below a full-screen window) and the overlay above it.
+  enum class Layer { Top, Overlay };
+  // A surface on the connection's output, unmapped until its first picture
+  // is committed; `name` is its layer-shell namespace.
+  LayerSurface(Connection& wayland, const char* name, Layer layer, Keyboard keyboard);
   ~LayerSurface();
   LayerSurface(const LayerSurface&) = delete;
   LayerSurface& operator=(const LayerSurface&) = delete;
