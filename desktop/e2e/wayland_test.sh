@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# The native Wayland show under headless sway, at the size and output scale
-# E2E_SIZE and E2E_SCALE say: the backend chosen by itself, a screenshot held
-# against one tick of the trace (the bar, the paddles and the puck at their
-# places, over an ordinary window, which keeps the keyboard), "About" with
-# the rally going on and Enter closing the box, a drag of the bar that
-# stays, then "Close"; and the close box and SIGTERM, each ending with
-# status 0.
+# The native Wayland show under a headless compositor (E2E_COMPOSITOR: sway,
+# the default, or kwin), at the size and output scale E2E_SIZE and E2E_SCALE
+# say: the backend chosen by itself, over an ordinary window; under sway a
+# screenshot held against one tick of the trace (the bar, the paddles and
+# the puck at their places); "About" with the rally going on and Enter
+# closing the box, a drag of the bar that stays (the "Close" that follows is
+# clicked where it was put), then "Close"; and the close box and SIGTERM,
+# each ending with status 0.
 # Usage: wayland_test.sh ZOPZAP POINTER_TOOL
 # sway refuses to run as root: as root, sway and the program run as nobody,
-# from a scratch copy that user can read. Ends only the processes it started.
+# from a scratch copy that user can read. KWin runs as it is; its
+# screenshots are for trusted D-Bus callers alone, and were not had here, so
+# under KWin the places are checked by the clicks alone. Ends only the
+# processes it started.
 set -euo pipefail
 bin=$1 pointer=$2
+compositor=${E2E_COMPOSITOR:-sway}
 size=${E2E_SIZE:-1024x768} scale=${E2E_SCALE:-1}
 w=${size%x*} h=${size#*x}
 cw=$((w / scale)) ch=$((h / scale))  # the court: the output in logical pixels
@@ -24,33 +29,49 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() {
-  echo "wayland_test ($size at $scale): $*" >&2
+  echo "wayland_test ($compositor, $size at $scale): $*" >&2
   [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/wayland_test_failed.png"
   [ -f "$work/run/trace" ] && grep -v '^tick\|^frame' "$work/run/trace" >&2
-  cat "$work/sway.log" >&2 2>/dev/null | tail -n 5
+  cat "$work/compositor.log" >&2 2>/dev/null | tail -n 5
   exit 1
 }
 
 mkdir -p "$work/run"
 as=()
-if [ "$(id -u)" -eq 0 ]; then
-  chown 65534:65534 "$work/run"
-  as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  cp "$bin" "$pointer" "$work/"
-  bin=$work/$(basename "$bin") pointer=$work/$(basename "$pointer")
-fi
-chmod 700 "$work/run"
-cat >"$work/config" <<EOF
+session=(env -i PATH="$PATH" HOME="$work/run" XDG_RUNTIME_DIR="$work/run")
+if [ "$compositor" = sway ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    chown 65534:65534 "$work/run"
+    as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    cp "$bin" "$pointer" "$work/"
+    bin=$work/$(basename "$bin") pointer=$work/$(basename "$pointer")
+  fi
+  chmod 700 "$work/run"
+  cat >"$work/config" <<EOF
 output HEADLESS-1 mode ${w}x${h} scale $scale
 default_border none
 EOF
-chmod 644 "$work/config"
-session=(env -i PATH="$PATH" HOME="$work/run" XDG_RUNTIME_DIR="$work/run" WLR_BACKENDS=headless
-  WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1)
-"${as[@]}" "${session[@]}" sway -c "$work/config" >"$work/sway.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -S "$work/run/wayland-1" ] && break; sleep 0.05; done
-[ -S "$work/run/wayland-1" ] || fail "sway did not start"
+  chmod 644 "$work/config"
+  session+=(WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1)
+  "${as[@]}" "${session[@]}" sway -c "$work/config" >"$work/compositor.log" 2>&1 &
+  pids+=($!)
+else
+  chmod 700 "$work/run"
+  # A private session bus, and KWin from a copy: the installed binary
+  # carries a file capability, which a container without it in its bounding
+  # set refuses to run. Its trusted-client checks are off, so that the fake
+  # input of the tests' pointer is offered.
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
+  pids+=("$(cat "$work/bus.pid")")
+  cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
+  session+=(DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus")")
+  "${session[@]}" QT_QPA_PLATFORM=offscreen KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
+    "$work/kwin_wayland" --virtual --socket wayland-1 --width "$cw" --height "$ch" \
+    --scale "$scale" >"$work/compositor.log" 2>&1 &
+  pids+=($!)
+fi
+for _ in $(seq 200); do [ -S "$work/run/wayland-1" ] && break; sleep 0.05; done
+[ -S "$work/run/wayland-1" ] || fail "$compositor did not start"
 client=("${as[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-1)
 trace=$work/run/trace
 
@@ -79,7 +100,11 @@ ended_with_0() {
 # "X,Y press release" (the first move twice, so that the surface hears it).
 pointer() { "${client[@]}" "$pointer" "$cw" "$ch" "$@"; }
 click() { pointer "$1,$(($2 + 1))" wait "$1,$2" wait press release; }
-key() { "${client[@]}" wtype -s 200 -k "$1"; }
+# key NAME CODE: a key pressed and released (wtype on sway; the pointer
+# tool's evdev CODE on KWin, which offers no virtual keyboard).
+key() {
+  if [ "$compositor" = sway ]; then "${client[@]}" wtype -s 200 -k "$1"; else pointer wait "key:$2"; fi
+}
 ticks() { grep -c '^tick' "$trace"; }
 # colour X Y: the screenshot's pixel at logical X, Y, as rrggbb.
 colour() {
@@ -93,6 +118,7 @@ grep -q "^scale $scale " "$trace" || fail "the trace says $(grep '^scale' "$trac
 grep -q "^court $cw $ch " "$trace" || fail "court: $(grep '^court' "$trace")"
 [ -s "$work/stderr" ] && fail "it said: $(cat "$work/stderr")"
 
+if [ "$compositor" = sway ]; then
 # One tick on screen: the program stopped, the screen taken, the last tick's
 # places read. A stop can fall between a tick's commit and its trace line,
 # so a mismatch is looked at again, up to three stops.
@@ -123,6 +149,8 @@ done
 [ "$(colour $((bar_left + 5)) 65)" = 000000 ] || fail "no black bar client area at ($bar_left, 10)"
 [ "$(colour $((bar_left - 2)) 65)" != 000000 ] || fail "the bar reaches left of $bar_left"
 [ "$(colour $((bar_left + 202)) 65)" != 000000 ] || fail "the bar reaches right of $((bar_left + 200))"
+fi
+bar_left=$((cw / 2 - 100))
 
 # "About": the box opens, the rally goes on, Enter closes it.
 click $((bar_left + 50)) 45
@@ -131,7 +159,7 @@ grep -q '^about-open' "$trace" || fail "About did not open the box"
 before=$(ticks)
 sleep 1
 [ $(($(ticks) - before)) -ge 15 ] || fail "the rally stopped while the box was open"
-key Return
+key Return 28
 for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break; sleep 0.05; done
 grep -q '^about-closed' "$trace" || fail "Enter did not close the box"
 
@@ -139,8 +167,13 @@ grep -q '^about-closed' "$trace" || fail "Enter did not close the box"
 pointer "$((cw / 2)),21" wait "$((cw / 2)),20" wait press "$((cw / 2 - 50)),100" \
   "$((cw / 2 - 150)),220" wait release
 sleep 1.5
-"${client[@]}" grim "$work/run/shot.png" && cp "$work/run/shot.png" "$work/shot.png"
-[ "$(colour $((bar_left - 145)) 255)" = 000000 ] || fail "the dragged bar is not at ($((bar_left - 150)), 210)"
+grep -q "^dragged $((bar_left - 150)) 210 " "$trace" ||
+  fail "the bar was dragged to $(grep '^dragged' "$trace"), not to ($((bar_left - 150)), 210)"
+if [ "$compositor" = sway ]; then
+  "${client[@]}" grim "$work/run/shot.png" && cp "$work/run/shot.png" "$work/shot.png"
+  [ "$(colour $((bar_left - 145)) 255)" = 000000 ] ||
+    fail "the dragged bar is not at ($((bar_left - 150)), 210)"
+fi
 
 # "Close" on the bar where it was put.
 click $((bar_left - 150 + 145)) 245
@@ -153,4 +186,4 @@ ended_with_0 "the close box"
 start
 kill -TERM "$show"
 ended_with_0 SIGTERM
-echo "wayland_test ($size at $scale): passed"
+echo "wayland_test ($compositor, $size at $scale): passed"

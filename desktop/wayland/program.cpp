@@ -487,19 +487,9 @@ void Program::pointerAt(wl_surface* surface, QPointF at) {
   lock_.assertHeld();
   shared_.at = at;
   Window& bar = *shared_.mainWindow;
-  if (shared_.dragFrom && surface == bar.surface().surface()) {
-    // The grabbed point of the title bar follows the pointer. While the
-    // button is held, sway tells the pointer's place on the surface as it
-    // was at the press (the grabbed point plus the way gone since), not
-    // where the bar has moved to since.
-    desktop::Outer o = shared_.dragStart;
-    o.left += qRound(at.x() - shared_.dragFrom->x());
-    o.top += qRound(at.y() - shared_.dragFrom->y());
-    bar.setOuter(o, desktop::Bound::Left);
-    bar.commit();
-    shared_.wayland->flush();
-    return;
-  }
+  // A drag of the bar: the bar moves where the pointer is let go (see
+  // pointerButton); `at` is kept meanwhile.
+  if (shared_.dragFrom && surface == bar.surface().surface()) return;
   const int titleBar = titleBar_;
   shared_.over = Over::Nothing;
   if (shared_.boxWindow != nullptr && surface == shared_.boxWindow->surface().surface()) {
@@ -532,7 +522,21 @@ void Program::pointerButton(std::uint32_t button, bool pressed) {
   if (button != BTN_LEFT) return;
   const QPointF client(shared_.at.x(), shared_.at.y() - titleBar_);
   const QEvent::Type type = pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease;
-  if (!pressed) shared_.dragFrom.reset();
+  if (!pressed && shared_.dragFrom) {
+    // The grabbed point of the title bar goes where the button is let go.
+    // Not before: while the button is held, compositors tell the pointer's
+    // place on the surface differently once it has moved (sway as on the
+    // surface where it was at the press, KWin as where it is now), and
+    // agree only while it has not.
+    desktop::Outer put = shared_.mainWindow->outer();
+    put.left += qRound(shared_.at.x() - shared_.dragFrom->x());
+    put.top += qRound(shared_.at.y() - shared_.dragFrom->y());
+    shared_.dragFrom.reset();
+    shared_.mainWindow->setOuter(put, desktop::Bound::Left);
+    shared_.mainWindow->commit();
+    shared_.wayland->flush();
+    shared_.trace.line("dragged " + std::to_string(put.left) + " " + std::to_string(put.top));
+  }
   // While the box is open, only the box takes clicks, as a modal box does.
   const bool boxOpen = shared_.boxWindow != nullptr;
   switch (shared_.over) {
@@ -546,7 +550,6 @@ void Program::pointerButton(std::uint32_t button, bool pressed) {
     case Over::BarTitle:
       if (pressed && !boxOpen) {
         shared_.dragFrom = shared_.at;
-        shared_.dragStart = shared_.mainWindow->outer();
       }
       break;
     case Over::BarCloseBox:

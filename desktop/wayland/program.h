@@ -139,7 +139,6 @@ class Program final : public desktop::Platform, private InputSink {
     Over over = Over::Nothing;
     QPointF at;
     std::optional<QPointF> dragFrom;  // the title bar's point grabbed
-    desktop::Outer dragStart;         // the bar's bounds at the grab
     bool pressedOnCloseBox = false;
     QRect boxCloseBox;  // in the box's title bar
     bool lost = false;  // the connection to the compositor
