@@ -18,7 +18,8 @@ bin=$1 pointer=$2
 compositor=${E2E_COMPOSITOR:-sway}
 size=${E2E_SIZE:-1024x768} scale=${E2E_SCALE:-1}
 w=${size%x*} h=${size#*x}
-cw=$((w / scale)) ch=$((h / scale))  # the court: the output in logical pixels
+# The court: the output in logical pixels (the scale may be a fraction).
+cw=$(echo "$w / $scale" | bc) ch=$(echo "$h / $scale" | bc)
 
 work=$(mktemp -d)
 chmod 755 "$work"

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
@@ -201,6 +202,10 @@ void Connection::global(void* data, wl_registry* registry, uint32_t name, const 
   } else if (is(zxdg_output_manager_v1_interface) && c.xdgOutputs_ == nullptr) {
     c.xdgOutputs_ = static_cast<zxdg_output_manager_v1*>(
         wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
+  } else if (is(wp_viewporter_interface) && c.viewporter_ == nullptr) {
+    c.viewporter_ =
+        static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+    c.facts_.viewports = true;
   } else if (is(wl_seat_interface) && c.seat_ == nullptr) {
     c.bindSeat(name, version);
   }
@@ -221,6 +226,7 @@ Connection::~Connection() {
   if (seat_ != nullptr) wl_seat_destroy(seat_);
   if (xdgOutput_ != nullptr) zxdg_output_v1_destroy(xdgOutput_);
   if (xdgOutputs_ != nullptr) zxdg_output_manager_v1_destroy(xdgOutputs_);
+  if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
   if (output_ != nullptr) wl_output_destroy(output_);
   if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);

@@ -25,6 +25,7 @@ struct wl_surface;
 struct zwlr_layer_shell_v1;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
+struct wp_viewporter;
 struct xkb_context;
 struct xkb_state;
 
@@ -65,6 +66,7 @@ class Connection {
   wl_shm* shm() { return shm_; }
   zwlr_layer_shell_v1* layerShell() { return layerShell_; }
   wl_output* outputObject() { return output_; }
+  wp_viewporter* viewporter() { return viewporter_; }  // nullptr where not offered
 
   void setInput(InputSink* sink) { input_ = sink; }
 
@@ -95,6 +97,7 @@ class Connection {
   wl_output* output_ = nullptr;
   zxdg_output_manager_v1* xdgOutputs_ = nullptr;
   zxdg_output_v1* xdgOutput_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
   wl_seat* seat_ = nullptr;
   wl_pointer* pointer_ = nullptr;
   wl_keyboard* keyboard_ = nullptr;

@@ -1,6 +1,7 @@
 #include "wayland/decisions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wayland {
 
@@ -8,12 +9,22 @@ QSize courtOf(const OutputFacts& facts) {
   if (!facts.startConfigured.isEmpty()) return facts.startConfigured;
   if (!facts.logical.isEmpty()) return facts.logical;
   if (facts.mode.isEmpty()) return {};
-  const int scale = bufferScaleOf(facts);
+  const int scale = std::max(1, facts.scale);
   return {facts.mode.width() / scale, facts.mode.height() / scale};
 }
 
-int bufferScaleOf(const OutputFacts& facts) {
-  return std::max(1, facts.scale);
+double bufferScaleOf(const OutputFacts& facts) {
+  const int whole = std::max(1, facts.scale);
+  if (facts.viewports && facts.logical.width() > 0 && facts.mode.width() > 0) {
+    const double fraction = std::round(120.0 * facts.mode.width() / facts.logical.width()) / 120.0;
+    if (fraction >= 1 && fraction != whole) return fraction;
+  }
+  return whole;
+}
+
+QSize bufferSizeOf(QSize logical, double scale) {
+  return {static_cast<int>(std::lround(logical.width() * scale)),
+          static_cast<int>(std::lround(logical.height() * scale))};
 }
 
 Placement placementOf(const desktop::Outer& outer) {

@@ -13,10 +13,11 @@ namespace wayland {
 
 // What the compositor tells of its output.
 struct OutputFacts {
-  QSize mode;             // the current mode, in the output's pixels, as wl_output tells it
-  int scale = 1;          // wl_output's integer scale (1 where it tells none)
-  QSize logical;          // xdg-output's logical size; empty where not told
-  QSize startConfigured;  // the first configure of a surface anchored to all four edges
+  QSize mode;              // the current mode, in the output's pixels, as wl_output tells it
+  int scale = 1;           // wl_output's integer scale (1 where it tells none)
+  QSize logical;           // xdg-output's logical size; empty where not told
+  QSize startConfigured;   // the first configure of a surface anchored to all four edges
+  bool viewports = false;  // the compositor offers wp_viewporter
 };
 
 // The court: the output in logical pixels. The size a surface anchored to
@@ -25,9 +26,13 @@ struct OutputFacts {
 // Empty where nothing is known.
 QSize courtOf(const OutputFacts& facts);
 
-// The factor the surfaces' buffers are drawn at: the output's scale, at
+// The factor the surfaces' buffers are drawn at. Where xdg-output's logical
+// size says the output is scaled by a fraction (a 2880-pixel mode 1920
+// logical pixels wide: 1.5) and viewports can show a buffer at a size of its
+// own, that fraction, in 120ths as the fractional-scale protocol has it;
+// else the output's integer scale (which such a compositor rounds up), at
 // least 1.
-int bufferScaleOf(const OutputFacts& facts);
+double bufferScaleOf(const OutputFacts& facts);
 
 // A layer surface anchored to the output's top and left edges: its size
 // and its margins from them, in logical pixels.
@@ -42,9 +47,8 @@ struct Placement {
 // compositor chooses", which is an error without opposite anchors.
 Placement placementOf(const desktop::Outer& outer);
 
-// The buffer of a surface of `logical` size at `scale`.
-inline QSize bufferSizeOf(QSize logical, int scale) {
-  return logical * scale;
-}
+// The buffer of a surface of `logical` size at `scale`: each side rounded
+// to the nearest pixel, halves away from zero.
+QSize bufferSizeOf(QSize logical, double scale);
 
 }  // namespace wayland

@@ -35,7 +35,7 @@ QSize sizeOf(const desktop::Outer& o) {
 }  // namespace
 
 Window::Window(Connection& wayland, const char* traceName, LayerSurface::Layer layer,
-               LayerSurface::Keyboard keyboard, int scale, desktop::Trace& trace,
+               LayerSurface::Keyboard keyboard, double scale, desktop::Trace& trace,
                std::function<void()> closed)
     : surface_(wayland, "zopzap", layer, keyboard),
       traceName_(traceName),
@@ -85,7 +85,7 @@ void Window::commit() {
       picture = painter_(size);
     }
     // Without a picture of its size the window moves and keeps its old one.
-    if (!picture.isNull() && surface_.show(picture, scale_)) {
+    if (!picture.isNull() && surface_.show(picture, scale_, size)) {
       pictureSize_ = size;
       stalePicture_ = false;
     }
@@ -286,7 +286,7 @@ bool Program::start() {
                      });
     scheduleFrame();
     char scale[32];
-    std::snprintf(scale, sizeof scale, "scale %d", scale_);
+    std::snprintf(scale, sizeof scale, "scale %g", scale_);
     shared_.trace.line("backend wayland");
     shared_.trace.line(scale);
     shared_.trace.line("court " + std::to_string(court_.width()) + " " +
@@ -305,7 +305,7 @@ void Program::closeAsIfClosePressed() {
 }
 
 desktop::DesktopCapture Program::captureDesktop() {
-  return {court_ * scale_, double(scale_)};
+  return {bufferSizeOf(court_, scale_), scale_};
 }
 
 std::uint64_t Program::timeOfDaySeed() {
@@ -357,9 +357,9 @@ QImage Program::puckPicture(QSize outer) {
   QPainter p(&court);
   show::paintPuckWindow(p, outer, shared_.puck->box());
   p.end();
-  QImage picture =
-      scale_ == 1 ? court
-                  : court.scaled(outer * scale_, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  QImage picture = scale_ == 1 ? court
+                               : court.scaled(bufferSizeOf(outer, scale_), Qt::IgnoreAspectRatio,
+                                              Qt::FastTransformation);
   if (keep) shared_.puckPictures[*name] = picture;
   return picture;
 }
@@ -407,7 +407,7 @@ QRect Program::closeBoxRect(int width, const QString& caption) const {
 
 QImage Program::drawnWindow(QSize outer, const QString& caption, bool closeBox, QWidget* client,
                             QColor fill) const {
-  QImage picture(outer * scale_, QImage::Format_ARGB32_Premultiplied);
+  QImage picture(bufferSizeOf(outer, scale_), QImage::Format_ARGB32_Premultiplied);
   picture.setDevicePixelRatio(scale_);
   picture.fill(fill);
   QPainter p(&picture);

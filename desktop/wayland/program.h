@@ -52,7 +52,7 @@ class Window final : public desktop::WindowOps {
   // `closed` runs where close() ends the program (the main window); else
   // close() hides the window. `traceName` names it in the trace.
   Window(Connection& wayland, const char* traceName, LayerSurface::Layer layer,
-         LayerSurface::Keyboard keyboard, int scale, desktop::Trace& trace,
+         LayerSurface::Keyboard keyboard, double scale, desktop::Trace& trace,
          std::function<void()> closed = {});
 
   desktop::Outer outer() const override { return outer_; }
@@ -81,7 +81,7 @@ class Window final : public desktop::WindowOps {
  private:
   LayerSurface surface_;
   const char* traceName_;
-  int scale_;
+  double scale_;
   desktop::Trace& trace_;
   std::function<void()> closed_;
   desktop::Outer outer_;
@@ -173,8 +173,8 @@ class Program final : public desktop::Platform, private InputSink {
 
   desktop::Mutex lock_;
   QElapsedTimer clock_;
-  int scale_ = 1;  // buffer pixels per court pixel, read-only after construction
-  QSize court_;    // read-only after start()
+  double scale_ = 1;  // buffer pixels per court pixel, read-only after construction
+  QSize court_;       // read-only after start()
   std::unique_ptr<widgets::MainWindow> mainWidget_;
   std::unique_ptr<QWidget> rightPaddleWidget_, leftPaddleWidget_;
   QPointer<QMessageBox> box_;  // while the "About" box is open

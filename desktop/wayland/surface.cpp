@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace wayland {
@@ -80,6 +81,7 @@ LayerSurface::LayerSurface(Connection& wayland, const char* name, Layer layer, K
 
 LayerSurface::~LayerSurface() {
   buffers_.clear();
+  if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
   zwlr_layer_surface_v1_destroy(layer_);
   wl_surface_destroy(surface_);
 }
@@ -127,7 +129,7 @@ Buffer* LayerSurface::freeBuffer(QSize pixels) {
   return buffers_.back().get();
 }
 
-bool LayerSurface::show(const QImage& picture, int scale) {
+bool LayerSurface::show(const QImage& picture, double scale, QSize logical) {
   Buffer* b = freeBuffer(picture.size());
   if (b == nullptr) return false;
   QImage& image = b->image();
@@ -140,6 +142,7 @@ bool LayerSurface::show(const QImage& picture, int scale) {
   }
   pending_ = b;
   scale_ = scale;
+  logical_ = logical;
   hidePending_ = false;
   return true;
 }
@@ -154,7 +157,16 @@ void LayerSurface::commit() {
   if (pending_ == nullptr && !hidePending_ && !placementPending_ && committed_) return;
   committed_ = true;
   if (pending_ != nullptr) {
-    wl_surface_set_buffer_scale(surface_, scale_);
+    const int whole = static_cast<int>(scale_);
+    if (whole == scale_) {
+      wl_surface_set_buffer_scale(surface_, whole);
+      if (viewport_ != nullptr) wp_viewport_set_destination(viewport_, -1, -1);
+    } else {
+      if (viewport_ == nullptr)
+        viewport_ = wp_viewporter_get_viewport(wayland_.viewporter(), surface_);
+      wl_surface_set_buffer_scale(surface_, 1);
+      wp_viewport_set_destination(viewport_, logical_.width(), logical_.height());
+    }
     wl_surface_attach(surface_, pending_->buffer(), 0, 0);
     wl_surface_damage_buffer(surface_, 0, 0, INT32_MAX, INT32_MAX);
     pending_->setBusy();

@@ -18,6 +18,7 @@
 struct wl_buffer;
 struct wl_surface;
 struct zwlr_layer_surface_v1;
+struct wp_viewport;
 
 namespace wayland {
 
@@ -70,9 +71,11 @@ class LayerSurface {
   void anchor(Anchors anchors);
   // A surface anchored to the top and left edges goes to `placement`.
   void place(const Placement& placement);
-  // `picture` (at `scale` pixels a logical pixel) is shown from the next
-  // commit. False where no buffer could be had for it.
-  bool show(const QImage& picture, int scale);
+  // `picture`, drawn at `scale` pixels a logical pixel for a surface of
+  // `logical` size, is shown from the next commit: at a whole scale as the
+  // buffer's scale, at a fraction through a viewport. False where no buffer
+  // could be had for it.
+  bool show(const QImage& picture, double scale, QSize logical);
   // Unmapped from the next commit on.
   void hide();
   // Sends what was set since the last commit, if anything, as one commit.
@@ -88,7 +91,9 @@ class LayerSurface {
   Buffer* pending_ = nullptr;
   bool hidePending_ = false;
   bool placementPending_ = false;
-  int scale_ = 1;
+  double scale_ = 1;
+  QSize logical_;
+  wp_viewport* viewport_ = nullptr;  // made at the first fractional picture
   Placement placement_;
   bool committed_ = false, configured_ = false;
   QSize configuredSize_;
