@@ -163,6 +163,25 @@ sleep 1
 key Return 28
 for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break; sleep 0.05; done
 grep -q '^about-closed' "$trace" || fail "Enter did not close the box"
+# The box had the keyboard; no follower ever has it (KWin gives it to the
+# bar when its buttons are clicked, as X11 window managers do).
+grep -q '^keyboard aboutBox' "$trace" || fail "the box did not get the keyboard"
+grep -q '^keyboard [a-zA-Z]*PaddleWindow\|^keyboard puckWindow' "$trace" &&
+  fail "a follower took the keyboard: $(grep '^keyboard' "$trace" | tr '\n' ' ')"
+# Again, and Escape closes it.
+click $((bar_left + 50)) 45
+for _ in $(seq 40); do [ "$(grep -c '^about-open' "$trace")" -eq 2 ] && break; sleep 0.05; done
+[ "$(grep -c '^about-open' "$trace")" -eq 2 ] || fail "About did not open the box again"
+key Escape 1
+for _ in $(seq 40); do [ "$(grep -c '^about-closed' "$trace")" -eq 2 ] && break; sleep 0.05; done
+[ "$(grep -c '^about-closed' "$trace")" -eq 2 ] || fail "Escape did not close the box"
+
+# With the box closed, a key goes elsewhere than to a follower (the
+# compositor tells whose surface has the keyboard).
+key Shift_L 42
+sleep 0.3
+grep -q '^keyboard [a-zA-Z]*PaddleWindow\|^keyboard puckWindow' "$trace" &&
+  fail "a follower took the keyboard: $(grep '^keyboard' "$trace" | tr '\n' ' ')"
 
 # The bar dragged by its title bar 150 left and 200 down, where it stays.
 pointer "$((cw / 2)),21" wait "$((cw / 2)),20" wait press "$((cw / 2 - 50)),100" \

@@ -129,7 +129,10 @@ struct Listeners {
       c.keys_ = xkb_state_new(keymap);
       xkb_keymap_unref(keymap);
     };
-    l.enter = [](void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {};
+    l.enter = [](void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
+      Connection& c = of(data);
+      if (c.input_ != nullptr) c.input_->keyboardEntered(surface);
+    };
     l.leave = [](void*, wl_keyboard*, uint32_t, wl_surface*) {};
     l.key = [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
       Connection& c = of(data);

@@ -40,6 +40,7 @@ class InputSink {
   virtual void pointerLeft() = 0;
   virtual void pointerButton(std::uint32_t button, bool pressed) = 0;  // evdev button code
   virtual void key(std::uint32_t keysym, bool pressed) = 0;            // an XKB keysym
+  virtual void keyboardEntered(wl_surface* surface) = 0;  // the keyboard's focus is there
 };
 
 class Connection {

@@ -608,6 +608,15 @@ void Program::key(std::uint32_t keysym, bool pressed) {
   });
 }
 
+void Program::keyboardEntered(wl_surface* surface) {
+  lock_.assertHeld();
+  for (Window* w : {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
+                    &*shared_.puckWindow, shared_.boxWindow.get()}) {
+    if (w != nullptr && w->surface().surface() == surface)
+      shared_.trace.line(std::string("keyboard ") + w->traceName());
+  }
+}
+
 void Program::hover(QWidget* client, QPointF at) {
   QWidget* under = client == nullptr ? nullptr : client->childAt(at.toPoint());
   if (under == hovered_) return;

@@ -76,6 +76,7 @@ class Window final : public desktop::WindowOps {
   void commit();
 
   LayerSurface& surface() { return surface_; }
+  const char* traceName() const { return traceName_; }
   bool shown() const { return shown_; }
 
  private:
@@ -167,6 +168,9 @@ class Program final : public desktop::Platform, private InputSink {
   void pointerLeft() override;
   void pointerButton(std::uint32_t button, bool pressed) override;
   void key(std::uint32_t keysym, bool pressed) override;
+  // Traced: the compositor gives the keyboard to the box alone, never to a
+  // follower.
+  void keyboardEntered(wl_surface* surface) override;
   // Passes a pointer event to the widget under `at` in `client`.
   void sendMouse(QWidget* client, QPointF at, QEvent::Type type) EXCLUDES(lock_);
   void hover(QWidget* client, QPointF at) EXCLUDES(lock_);

@@ -108,11 +108,15 @@ void LayerSurface::anchor(Anchors anchors) {
 }
 
 void LayerSurface::place(const Placement& placement) {
-  if (placement == placement_ && !placementPending_) return;
-  zwlr_layer_surface_v1_set_size(layer_, placement.width, placement.height);
-  zwlr_layer_surface_v1_set_margin(layer_, placement.top, 0, 0, placement.left);
+  // After new anchors both are said again; else only what changed (a
+  // follower's size stays, its margins change every tick).
+  const bool all = placementPending_;
+  if (all || placement.width != placement_.width || placement.height != placement_.height)
+    zwlr_layer_surface_v1_set_size(layer_, placement.width, placement.height);
+  if (all || placement.top != placement_.top || placement.left != placement_.left)
+    zwlr_layer_surface_v1_set_margin(layer_, placement.top, 0, 0, placement.left);
+  placementPending_ = all || !(placement == placement_);
   placement_ = placement;
-  placementPending_ = true;
 }
 
 Buffer* LayerSurface::freeBuffer(QSize pixels) {
