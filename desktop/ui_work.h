@@ -22,6 +22,9 @@ class UiWork {
   // `work` runs with the lock held `ms` from now.
   void lockedAfter(int ms, QObject* context, Work work);
   std::vector<Work> take() { return std::exchange(queue_, {}); }
+  // From another thread: what was collected runs on the user-interface
+  // thread, in its event loop.
+  void post();
 
  private:
   std::function<void(Work)> runLocked_;

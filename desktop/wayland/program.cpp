@@ -182,17 +182,6 @@ void Program::runLocked(Work&& work) {
   for (const desktop::UiWork::Work& w : after) w();
 }
 
-void Program::postUiWork() {
-  std::vector<desktop::UiWork::Work> work = shared_.ui.take();
-  if (work.empty()) return;
-  QMetaObject::invokeMethod(
-      qApp,
-      [work = std::move(work)] {
-        for (const desktop::UiWork::Work& w : work) w();
-      },
-      Qt::QueuedConnection);
-}
-
 void Program::dispatch() {
   bool lost = false;
   runLocked([this, &lost] {
@@ -282,7 +271,7 @@ bool Program::start() {
                        lock_.assertHeld();
                        shared_.handlers->TimerSpelTimer();
                        shared_.trace.tick(shared_.handlers->rally(), 0);
-                       postUiWork();
+                       shared_.ui.post();
                      });
     scheduleFrame();
     char scale[32];

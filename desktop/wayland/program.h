@@ -147,7 +147,6 @@ class Program final : public desktop::Platform, private InputSink {
 
   template <typename Work>
   void runLocked(Work&& work) EXCLUDES(lock_);
-  void postUiWork() REQUIRES(lock_);
   void dispatch() EXCLUDES(lock_);
   void scheduleFrame() REQUIRES(lock_);
   QImage puckPicture(QSize outer) REQUIRES(lock_);

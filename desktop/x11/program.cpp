@@ -120,17 +120,6 @@ void Program::runLocked(Work&& work) {
   for (const UiWork::Work& w : after) w();
 }
 
-void Program::postUiWork() {
-  std::vector<UiWork::Work> work = shared_.ui.take();
-  if (work.empty()) return;
-  QMetaObject::invokeMethod(
-      qApp,
-      [work = std::move(work)] {
-        for (const UiWork::Work& w : work) w();
-      },
-      Qt::QueuedConnection);
-}
-
 std::array<Window*, 4> Program::windows() {
   return {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
           &*shared_.puckWindow};
@@ -200,7 +189,7 @@ void Program::start() {
           shared_.x.takeRequestCount();  // what went out between ticks is not this tick's
           shared_.handlers->TimerSpelTimer();
           shared_.trace.tick(shared_.handlers->rally(), shared_.x.takeRequestCount());
-          postUiWork();
+          shared_.ui.post();
         });
     const rally::Court& court = shared_.handlers->rally().PanelBana;
     char scale[32];
@@ -272,7 +261,7 @@ void Program::scheduleFrame() {
     shared_.puckFrames->next();
     showFrameOnWidget();
     scheduleFrame();
-    postUiWork();
+    shared_.ui.post();
   });
 }
 

@@ -82,8 +82,6 @@ class Program final : public desktop::Platform, private QAbstractNativeEventFilt
   // left. User-interface thread.
   template <typename Work>
   void runLocked(Work&& work) EXCLUDES(lock_);
-  // On the game timer's thread: the UiWork left goes to the user-interface thread.
-  void postUiWork() REQUIRES(lock_);
   // The four windows, the main window first.
   std::array<Window*, 4> windows() REQUIRES(lock_);
   // The puck's next frame, when it is due.
