@@ -81,11 +81,29 @@ trace=$work/run/trace
 pids+=($!)
 sleep 0.5
 
+# start [first]: the show started, up to its bar; with `first`, under sway,
+# the start window is looked at before the bar comes (the program stopped
+# at once after the windows are shown): black over the whole output, the
+# "About" button at its place in it.
 start() {
   rm -f "$trace"
   "${client[@]}" ZOPZAP_TRACE="$trace" "$bin" 2>"$work/stderr" &
   show=$!
   pids+=("$show")
+  if [ "${1:-}" = first ] && [ "$compositor" = sway ]; then
+    for _ in $(seq 500); do grep -q '^shown' "$trace" 2>/dev/null && break; sleep 0.01; done
+    kill -STOP "$show"
+    grep -q '^bar' "$trace" && fail "the bar came before the start window could be seen"
+    sleep 0.3
+    "${client[@]}" grim "$work/run/shot.png" || fail "grim failed"
+    cp "$work/run/shot.png" "$work/shot.png"
+    kill -CONT "$show"
+    for at in "5 $((ch - 5))" "$((cw - 5)) 5" "$((cw - 5)) $((ch - 5))" "$((cw / 2)) 3"; do
+      # shellcheck disable=SC2086
+      [ "$(colour $at)" = 000000 ] || fail "the start window is not black at ($at)"
+    done
+    [ "$(colour 14 16)" != 000000 ] || fail "no About button on the start window"
+  fi
   for _ in $(seq 100); do grep -q '^bar' "$trace" 2>/dev/null && break; sleep 0.05; done
   grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 5 s: $(cat "$work/stderr")"
 }
@@ -113,7 +131,7 @@ colour() {
     sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr A-F a-f
 }
 
-start
+start first
 grep -q '^backend wayland' "$trace" || fail "not the native backend: $(head -n 3 "$trace")"
 grep -q "^scale $scale " "$trace" || fail "the trace says $(grep '^scale' "$trace")"
 grep -q "^court $cw $ch " "$trace" || fail "court: $(grep '^court' "$trace")"

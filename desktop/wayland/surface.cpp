@@ -120,30 +120,48 @@ void LayerSurface::place(const Placement& placement) {
 }
 
 Buffer* LayerSurface::freeBuffer(QSize pixels) {
-  for (const std::unique_ptr<Buffer>& b : buffers_) {
-    if (!b->busy() && b->image().size() == pixels && b.get() != pending_) return b.get();
-  }
   // Buffers of other sizes are not shown again once the size has changed.
-  std::erase_if(buffers_, [pixels](const std::unique_ptr<Buffer>& b) {
-    return !b->busy() && b->image().size() != pixels;
+  std::erase_if(buffers_, [pixels, this](const std::unique_ptr<Buffer>& b) {
+    return !b->busy() && b->image().size() != pixels && b.get() != pending_;
   });
+  // Up to kKept buffers, each keeping the picture last copied into it; past
+  // that, the free one shown longest ago takes the new picture.
+  constexpr std::size_t kKept = 6;
+  Buffer* oldest = nullptr;
+  for (const std::unique_ptr<Buffer>& b : buffers_) {
+    if (b->busy() || b->image().size() != pixels || b.get() == pending_) continue;
+    if (oldest == nullptr || b->shownAt < oldest->shownAt) oldest = b.get();
+  }
+  if (oldest != nullptr && buffers_.size() >= kKept) return oldest;
   std::unique_ptr<Buffer> made = Buffer::make(wayland_.shm(), pixels);
-  if (made == nullptr) return nullptr;
+  if (made == nullptr) return oldest;
   buffers_.push_back(std::move(made));
   return buffers_.back().get();
 }
 
 bool LayerSurface::show(const QImage& picture, double scale, QSize logical) {
-  Buffer* b = freeBuffer(picture.size());
-  if (b == nullptr) return false;
-  QImage& image = b->image();
-  if (picture.format() == image.format() && picture.bytesPerLine() == image.bytesPerLine()) {
-    std::memcpy(image.bits(), picture.constBits(), static_cast<std::size_t>(image.sizeInBytes()));
-  } else {
-    QPainter p(&image);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, picture);
+  // A picture shown before (the puck's repeating frames, the paddles') is
+  // in a buffer still: shown again without a copy. Its content never
+  // changes, so the compositor may still be reading it.
+  Buffer* b = nullptr;
+  for (const std::unique_ptr<Buffer>& kept : buffers_) {
+    if (kept->picture == picture.cacheKey() && kept->image().size() == picture.size())
+      b = kept.get();
   }
+  if (b == nullptr) {
+    b = freeBuffer(picture.size());
+    if (b == nullptr) return false;
+    QImage& image = b->image();
+    if (picture.format() == image.format() && picture.bytesPerLine() == image.bytesPerLine()) {
+      std::memcpy(image.bits(), picture.constBits(), static_cast<std::size_t>(image.sizeInBytes()));
+    } else {
+      QPainter p(&image);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(0, 0, picture);
+    }
+    b->picture = picture.cacheKey();
+  }
+  b->shownAt = ++shown_;
   pending_ = b;
   scale_ = scale;
   logical_ = logical;

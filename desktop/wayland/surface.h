@@ -37,6 +37,10 @@ class Buffer {
   // The compositor reads it until it releases it: not drawn on meanwhile.
   bool busy() const { return busy_; }
   void setBusy() { busy_ = true; }
+  // The picture last copied in (its QImage::cacheKey), and when it was last
+  // shown (the surface's count); for LayerSurface.
+  qint64 picture = 0;
+  std::uint64_t shownAt = 0;
 
  private:
   Buffer() = default;
@@ -89,6 +93,7 @@ class LayerSurface {
   zwlr_layer_surface_v1* layer_ = nullptr;
   std::vector<std::unique_ptr<Buffer>> buffers_;
   Buffer* pending_ = nullptr;
+  std::uint64_t shown_ = 0;  // pictures shown so far
   bool hidePending_ = false;
   bool placementPending_ = false;
   double scale_ = 1;
