@@ -55,7 +55,8 @@ EOF
   chmod 644 "$work/config"
   session+=(WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1)
   "${as[@]}" "${session[@]}" sway -c "$work/config" >"$work/compositor.log" 2>&1 &
-  pids+=($!)
+  server=$!
+  pids+=("$server")
 else
   chmod 700 "$work/run"
   # A private session bus, and KWin from a copy: the installed binary
@@ -69,7 +70,8 @@ else
   "${session[@]}" QT_QPA_PLATFORM=offscreen KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
     "$work/kwin_wayland" --virtual --socket wayland-1 --width "$cw" --height "$ch" \
     --scale "$scale" >"$work/compositor.log" 2>&1 &
-  pids+=($!)
+  server=$!
+  pids+=("$server")
 fi
 for _ in $(seq 200); do [ -S "$work/run/wayland-1" ] && break; sleep 0.05; done
 [ -S "$work/run/wayland-1" ] || fail "$compositor did not start"
@@ -224,4 +226,16 @@ ended_with_0 "the close box"
 start
 kill -TERM "$show"
 ended_with_0 SIGTERM
+
+# The compositor goes away: one line, status 1.
+start
+kill -KILL "$server"
+{ wait "$server"; } 2>/dev/null || true  # no "Killed" line from the shell
+for _ in $(seq 60); do kill -0 "$show" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$show" 2>/dev/null && fail "the program outlived its compositor by 3 s"
+status=0
+wait "$show" || status=$?
+[ "$status" -eq 1 ] || fail "without its compositor the program ended with status $status"
+[ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q 'connection to the Wayland compositor is lost' \
+  "$work/stderr" || fail "without its compositor it said: $(cat "$work/stderr")"
 echo "wayland_test ($compositor, $size at $scale): passed"
