@@ -195,6 +195,15 @@ for _ in $(seq 40); do [ "$(grep -c '^about-open' "$trace")" -eq 2 ] && break; s
 key Escape 1
 for _ in $(seq 40); do [ "$(grep -c '^about-closed' "$trace")" -eq 2 ] && break; sleep 0.05; done
 [ "$(grep -c '^about-closed' "$trace")" -eq 2 ] || fail "Escape did not close the box"
+# Once more, and a click on OK (at the box's bottom right, the box centred
+# on the output at the size the trace tells) closes it.
+click $((bar_left + 50)) 45
+for _ in $(seq 40); do [ "$(grep -c '^about-box' "$trace")" -eq 3 ] && break; sleep 0.05; done
+read -r _ bw bh _ <<<"$(grep '^about-box' "$trace" | tail -n 1)"
+[ -n "${bh:-}" ] || fail "About did not open the box a third time"
+click $(((cw - bw) / 2 + bw - 45)) $(((ch - bh) / 2 + bh - 22))
+for _ in $(seq 40); do [ "$(grep -c '^about-closed' "$trace")" -eq 3 ] && break; sleep 0.05; done
+[ "$(grep -c '^about-closed' "$trace")" -eq 3 ] || fail "a click on OK did not close the box"
 
 # With the box closed, a key goes elsewhere than to a follower (the
 # compositor tells whose surface has the keyboard).

@@ -443,6 +443,8 @@ void Program::redrawBox() {
           std::make_unique<Window>(c, "aboutBox", LayerSurface::Layer::Overlay,
                                    LayerSurface::Keyboard::Exclusive, scale_, shared_.trace);
       shared_.boxWindow->surface().anchor(LayerSurface::Anchors::None);
+      shared_.trace.line("about-box " + std::to_string(outer.width()) + " " +
+                         std::to_string(outer.height()));
       shared_.boxWindow->setOuter({0, 0, outer.width(), outer.height()}, desktop::Bound::Width);
       shared_.boxWindow->commit();
       for (int i = 0; i < 5 && !shared_.boxWindow->surface().configured(); ++i) c.roundtrip();
