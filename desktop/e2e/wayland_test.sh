@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
 # The native Wayland show under a headless compositor (E2E_COMPOSITOR: sway,
 # the default, or kwin), at the size and output scale E2E_SIZE and E2E_SCALE
-# say: the backend chosen by itself, over an ordinary window; under sway a
-# screenshot held against one tick of the trace (the bar, the paddles and
+# say: the backend chosen by itself, over an ordinary window; screenshots of
+# the start window and of one tick of the trace (the bar, the paddles and
 # the puck at their places); "About" with the rally going on and Enter
 # closing the box, a drag of the bar that stays (the "Close" that follows is
 # clicked where it was put), then "Close"; and the close box and SIGTERM,
 # each ending with status 0.
-# Usage: wayland_test.sh ZOPZAP POINTER_TOOL
+# Usage: wayland_test.sh ZOPZAP POINTER_TOOL KWIN_SHOT_TOOL
 # sway refuses to run as root: as root, sway and the program run as nobody,
-# from a scratch copy that user can read. KWin runs as it is; its
-# screenshots are for trusted D-Bus callers alone, and were not had here, so
-# under KWin the places are checked by the clicks alone. Ends only the
-# processes it started.
+# from a scratch copy that user can read. KWin runs as it is, its
+# screenshots through its D-Bus call (grim needs a protocol KWin lacks).
+# Ends only the processes it started.
 set -euo pipefail
-bin=$1 pointer=$2
+bin=$1 pointer=$2 kwin_shot=${3:-}
 compositor=${E2E_COMPOSITOR:-sway}
 size=${E2E_SIZE:-1024x768} scale=${E2E_SCALE:-1}
 w=${size%x*} h=${size#*x}
@@ -68,6 +67,7 @@ else
   cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
   session+=(DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus")")
   "${session[@]}" QT_QPA_PLATFORM=offscreen KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
+    KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
     "$work/kwin_wayland" --virtual --socket wayland-1 --width "$cw" --height "$ch" \
     --scale "$scale" >"$work/compositor.log" 2>&1 &
   server=$!
@@ -92,13 +92,12 @@ start() {
   "${client[@]}" ZOPZAP_TRACE="$trace" "$bin" 2>"$work/stderr" &
   show=$!
   pids+=("$show")
-  if [ "${1:-}" = first ] && [ "$compositor" = sway ]; then
+  if [ "${1:-}" = first ]; then
     for _ in $(seq 500); do grep -q '^shown' "$trace" 2>/dev/null && break; sleep 0.01; done
     kill -STOP "$show"
     grep -q '^bar' "$trace" && fail "the bar came before the start window could be seen"
     sleep 0.3
-    "${client[@]}" grim "$work/run/shot.png" || fail "grim failed"
-    cp "$work/run/shot.png" "$work/shot.png"
+    screenshot
     kill -CONT "$show"
     for at in "5 $((ch - 5))" "$((cw - 5)) 5" "$((cw - 5)) $((ch - 5))" "$((cw / 2)) 3"; do
       # shellcheck disable=SC2086
@@ -127,9 +126,25 @@ key() {
   if [ "$compositor" = sway ]; then "${client[@]}" wtype -s 200 -k "$1"; else pointer wait "key:$2"; fi
 }
 ticks() { grep -c '^tick' "$trace"; }
+# screenshot: the output's picture in $work/shot.png, in the output's pixels.
+screenshot() {
+  if [ "$compositor" = sway ]; then
+    "${client[@]}" grim "$work/run/shot.png" || fail "grim failed"
+    cp "$work/run/shot.png" "$work/shot.png"
+  else
+    "${session[@]}" "$kwin_shot" "$work/shot.png" "$cw" "$ch" || fail "no screenshot from KWin"
+    local logical
+    logical=$(identify -format '%w' "$work/shot.png")
+    # KWin gives it in logical pixels: enlarged to the output's.
+    [ "$logical" -eq "$w" ] || convert "$work/shot.png" -filter point -resize "${w}x${h}!" "$work/shot.png"
+  fi
+}
 # colour X Y: the screenshot's pixel at logical X, Y, as rrggbb.
 colour() {
-  convert "$work/shot.png" -crop "1x1+$(($1 * scale))+$(($2 * scale))" -depth 8 txt:- |
+  local px py
+  px=$(awk -v a="$1" -v s="$scale" 'BEGIN { printf "%d", a * s }')
+  py=$(awk -v a="$2" -v s="$scale" 'BEGIN { printf "%d", a * s }')
+  convert "$work/shot.png" -crop "1x1+$px+$py" -depth 8 txt:- |
     sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr A-F a-f
 }
 
@@ -139,7 +154,6 @@ grep -q "^scale $scale " "$trace" || fail "the trace says $(grep '^scale' "$trac
 grep -q "^court $cw $ch " "$trace" || fail "court: $(grep '^court' "$trace")"
 [ -s "$work/stderr" ] && fail "it said: $(cat "$work/stderr")"
 
-if [ "$compositor" = sway ]; then
 # One tick on screen: the program stopped, the screen taken, the last tick's
 # places read. A stop can fall between a tick's commit and its trace line,
 # so a mismatch is looked at again, up to three stops.
@@ -149,8 +163,7 @@ matched=""
 for attempt in 1 2 3; do
   kill -STOP "$show"
   sleep 0.3
-  "${client[@]}" grim "$work/run/shot.png" || fail "grim failed"
-  cp "$work/run/shot.png" "$work/shot.png"
+  screenshot
   last=$(grep '^tick' "$trace" | tail -n 1)
   kill -CONT "$show"
   read -r _ _ _ pl pt _ gl gt _ rl rt _ <<<"$last"
@@ -167,11 +180,13 @@ for attempt in 1 2 3; do
   sleep 0.2
 done
 [ -n "$matched" ] || fail "the windows are not at one tick's places: $last"
+# The bar: its black client area, its title bar from its left edge to its
+# right one and not beyond.
 [ "$(colour $((bar_left + 5)) 65)" = 000000 ] || fail "no black bar client area at ($bar_left, 10)"
-[ "$(colour $((bar_left - 2)) 65)" != 000000 ] || fail "the bar reaches left of $bar_left"
-[ "$(colour $((bar_left + 202)) 65)" != 000000 ] || fail "the bar reaches right of $((bar_left + 200))"
-fi
-bar_left=$((cw / 2 - 100))
+title=$(colour $((bar_left + 3)) 30)
+[ "$(colour $((bar_left + 197)) 30)" = "$title" ] || fail "no title bar across the bar"
+[ "$(colour $((bar_left - 3)) 30)" != "$title" ] || fail "the bar reaches left of $bar_left"
+[ "$(colour $((bar_left + 203)) 30)" != "$title" ] || fail "the bar reaches right of $((bar_left + 200))"
 
 # "About": the box opens, the rally goes on, Enter closes it.
 click $((bar_left + 50)) 45
@@ -218,11 +233,10 @@ pointer "$((cw / 2)),21" wait "$((cw / 2)),20" wait press "$((cw / 2 - 50)),100"
 sleep 1.5
 grep -q "^dragged $((bar_left - 150)) 210 " "$trace" ||
   fail "the bar was dragged to $(grep '^dragged' "$trace"), not to ($((bar_left - 150)), 210)"
-if [ "$compositor" = sway ]; then
-  "${client[@]}" grim "$work/run/shot.png" && cp "$work/run/shot.png" "$work/shot.png"
-  [ "$(colour $((bar_left - 145)) 255)" = 000000 ] ||
-    fail "the dragged bar is not at ($((bar_left - 150)), 210)"
-fi
+screenshot
+[ "$(colour $((bar_left - 147)) 230)" = "$title" ] && [ "$(colour $((bar_left - 145)) 255)" = 000000 ] ||
+  fail "the dragged bar is not at ($((bar_left - 150)), 210)"
+
 
 # "Close" on the bar where it was put.
 click $((bar_left - 150 + 145)) 245
