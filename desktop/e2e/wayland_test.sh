@@ -24,7 +24,8 @@ work=$(mktemp -d)
 chmod 755 "$work"
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # A program stopped for a screenshot takes its SIGTERM once continued.
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -50,6 +51,7 @@ if [ "$compositor" = sway ]; then
   cat >"$work/config" <<EOF
 output HEADLESS-1 mode ${w}x${h} scale $scale
 default_border none
+xwayland disable
 EOF
   chmod 644 "$work/config"
   session+=(WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1)
@@ -83,19 +85,29 @@ trace=$work/run/trace
 pids+=($!)
 sleep 0.5
 
-# start [first]: the show started, up to its bar; with `first`, under sway,
-# the start window is looked at before the bar comes (the program stopped
-# at once after the windows are shown): black over the whole output, the
-# "About" button at its place in it.
+# start [first]: the show started, up to its bar; with `first`, the start
+# window is looked at before the bar comes (the program stopped at once after
+# the windows are shown): black over the whole output, the "About" button at
+# its place in it. The bar timer runs from the program's start, so on a busy
+# machine the bar can come first: then the show is started again, up to three
+# times.
 start() {
-  rm -f "$trace"
-  "${client[@]}" ZOPZAP_TRACE="$trace" "$bin" 2>"$work/stderr" &
-  show=$!
-  pids+=("$show")
-  if [ "${1:-}" = first ]; then
+  local attempt
+  for attempt in 1 2 3; do
+    rm -f "$trace"
+    "${client[@]}" ZOPZAP_TRACE="$trace" "$bin" 2>"$work/stderr" &
+    show=$!
+    pids+=("$show")
+    [ "${1:-}" = first ] || break
     for _ in $(seq 500); do grep -q '^shown' "$trace" 2>/dev/null && break; sleep 0.01; done
     kill -STOP "$show"
-    grep -q '^bar' "$trace" && fail "the bar came before the start window could be seen"
+    if grep -q '^bar' "$trace"; then
+      kill "$show"
+      kill -CONT "$show"
+      wait "$show" || true
+      [ "$attempt" -lt 3 ] || fail "the bar came before the start window could be seen, 3 times"
+      continue
+    fi
     sleep 0.3
     screenshot
     kill -CONT "$show"
@@ -104,7 +116,8 @@ start() {
       [ "$(colour $at)" = 000000 ] || fail "the start window is not black at ($at)"
     done
     [ "$(colour 14 16)" != 000000 ] || fail "no About button on the start window"
-  fi
+    break
+  done
   for _ in $(seq 100); do grep -q '^bar' "$trace" 2>/dev/null && break; sleep 0.05; done
   grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 5 s: $(cat "$work/stderr")"
 }
@@ -189,8 +202,15 @@ title=$(colour $((bar_left + 3)) 30)
 [ "$(colour $((bar_left + 203)) 30)" != "$title" ] || fail "the bar reaches right of $((bar_left + 200))"
 
 # "About": the box opens, the rally goes on, Enter closes it.
-click $((bar_left + 50)) 45
-for _ in $(seq 40); do grep -q '^about-open' "$trace" && break; sleep 0.05; done
+# (KWin under load has been seen to lose the first click of a new fake
+# input device, twice in some thirty runs: then it is clicked once more, and
+# said.)
+for attempt in 1 2; do
+  click $((bar_left + 50)) 45
+  for _ in $(seq 40); do grep -q '^about-open' "$trace" && break; sleep 0.05; done
+  grep -q '^about-open' "$trace" && break
+  echo "wayland_test ($compositor, $size at $scale): About clicked again" >&2
+done
 grep -q '^about-open' "$trace" || fail "About did not open the box"
 before=$(ticks)
 sleep 1
