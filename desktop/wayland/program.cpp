@@ -229,7 +229,6 @@ bool Program::start() {
   // The pictures, drawn here once: the start window's (the main window at
   // the output's size, buttons and credit line on black), the paddles' at
   // the sizes they are shown at and take at every tick.
-  const int titleBar = titleBar_;
   mainWidget_->resize(court_);
   const QImage start = drawnWindow(court_, {}, false, mainWidget_.get(), Qt::black);
   struct Paddle {
@@ -237,8 +236,8 @@ bool Program::start() {
     desktop::Outer shownAt;
     QImage shown, ticking;
   };
-  Paddle red{rightPaddleWidget_.get(), outerOf(show::kRightPaddleWindow, titleBar), {}, {}};
-  Paddle white{leftPaddleWidget_.get(), outerOf(show::kLeftPaddleWindow, titleBar), {}, {}};
+  Paddle red{rightPaddleWidget_.get(), outerOf(show::kRightPaddleWindow, titleBar_), {}, {}};
+  Paddle white{leftPaddleWidget_.get(), outerOf(show::kLeftPaddleWindow, titleBar_), {}, {}};
   for (Paddle* p : {&red, &white}) {
     const QColor colour = p->widget->palette().color(QPalette::Window);
     p->shown = drawnWindow(sizeOf(p->shownAt), " ", false, nullptr, colour);
@@ -353,15 +352,6 @@ QImage Program::puckPicture(QSize outer) {
   return picture;
 }
 
-int Program::titleBarHeight() const {
-  QStyleOptionTitleBar option;
-  option.initFrom(mainWidget_.get());
-  option.fontMetrics = QFontMetrics(QApplication::font());
-  // The bar's client area must still hold its buttons.
-  return std::min(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight, &option),
-                  show::barBounds(0).height() - show::kBarMinimumClientHeight);
-}
-
 namespace {
 
 QStyleOptionTitleBar titleBarOption(const QWidget* font, int width, int height,
@@ -386,6 +376,13 @@ QStyleOptionTitleBar titleBarOption(const QWidget* font, int width, int height,
 }
 
 }  // namespace
+
+int Program::titleBarHeight() const {
+  const QStyleOptionTitleBar option = titleBarOption(mainWidget_.get(), 0, 0, {}, false);
+  // The bar's client area must still hold its buttons.
+  return std::min(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight, &option),
+                  show::barBounds(0).height() - show::kBarMinimumClientHeight);
+}
 
 QRect Program::closeBoxRect(int width, const QString& caption) const {
   const QStyleOptionTitleBar option =
@@ -445,16 +442,27 @@ void Program::redrawBox() {
       shared_.boxWindow->surface().anchor(LayerSurface::Anchors::None);
       shared_.trace.line("about-box " + std::to_string(outer.width()) + " " +
                          std::to_string(outer.height()));
-      shared_.boxWindow->setOuter({0, 0, outer.width(), outer.height()}, desktop::Bound::Width);
+    }
+    shared_.boxWindow->setOuter({0, 0, outer.width(), outer.height()}, desktop::Bound::Width);
+    if (!shared_.boxWindow->surface().configured()) {
+      // Its first commit, without a picture, asks for the compositor's configure.
       shared_.boxWindow->commit();
       for (int i = 0; i < 5 && !shared_.boxWindow->surface().configured(); ++i) c.roundtrip();
     }
-    shared_.boxWindow->setOuter({0, 0, outer.width(), outer.height()}, desktop::Bound::Width);
     shared_.boxWindow->setLook(outer, std::move(picture));
     shared_.boxWindow->show(std::nullopt);
     shared_.boxWindow->commit();
     c.flush();
   });
+}
+
+void Program::redrawSoon(const QWidget* window) {
+  // Once Qt has handled what the event set off (a click closes the box).
+  if (window != nullptr && window == box_) {
+    QTimer::singleShot(0, qApp, [this] { redrawBox(); });
+  } else {
+    QTimer::singleShot(0, qApp, [this] { redrawBar(); });
+  }
 }
 
 void Program::openBox(const std::string& text) {
@@ -481,18 +489,17 @@ void Program::pointerAt(wl_surface* surface, QPointF at) {
   // A drag of the bar: the bar moves where the pointer is let go (see
   // pointerButton); `at` is kept meanwhile.
   if (shared_.dragFrom && surface == bar.surface().surface()) return;
-  const int titleBar = titleBar_;
   shared_.over = Over::Nothing;
   if (shared_.boxWindow != nullptr && surface == shared_.boxWindow->surface().surface()) {
-    shared_.over = at.y() >= titleBar                           ? Over::BoxClient
+    shared_.over = at.y() >= titleBar_                          ? Over::BoxClient
                    : shared_.boxCloseBox.contains(at.toPoint()) ? Over::BoxCloseBox
                                                                 : Over::BoxTitle;
   } else if (shared_.barShown && surface == bar.surface().surface()) {
-    shared_.over = at.y() >= titleBar                    ? Over::BarClient
+    shared_.over = at.y() >= titleBar_                   ? Over::BarClient
                    : barCloseBox_.contains(at.toPoint()) ? Over::BarCloseBox
                                                          : Over::BarTitle;
   }
-  const QPointF client(at.x(), at.y() - titleBar);
+  const QPointF client(at.x(), at.y() - titleBar_);
   if (shared_.over == Over::BarClient && box_ == nullptr) {
     shared_.ui.add([this, client] { hover(mainWidget_.get(), client); });
   } else if (shared_.over == Over::BoxClient) {
@@ -595,7 +602,7 @@ void Program::key(std::uint32_t keysym, bool pressed) {
     const QString text = k == Qt::Key_Space ? " " : k == Qt::Key_Escape ? "\x1b" : QString();
     QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, k, Qt::NoModifier, text);
     QCoreApplication::sendEvent(target, &event);
-    QTimer::singleShot(0, qApp, [this] { redrawBox(); });
+    redrawSoon(box_);
   });
 }
 
@@ -618,11 +625,9 @@ void Program::hover(QWidget* client, QPointF at) {
   }
   QWidget* was = hovered_;
   hovered_ = under;
-  if ((was != nullptr && was->window() == box_) || (under != nullptr && under->window() == box_)) {
-    QTimer::singleShot(0, qApp, [this] { redrawBox(); });
-  } else {
-    QTimer::singleShot(0, qApp, [this] { redrawBar(); });
-  }
+  const bool inBox =
+      (was != nullptr && was->window() == box_) || (under != nullptr && under->window() == box_);
+  redrawSoon(inBox ? static_cast<const QWidget*>(box_.data()) : mainWidget_.get());
 }
 
 void Program::sendMouse(QWidget* client, QPointF at, QEvent::Type type) {
@@ -637,11 +642,7 @@ void Program::sendMouse(QWidget* client, QPointF at, QEvent::Type type) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
   QMouseEvent event(type, local, local, at, Qt::LeftButton, held, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &event);
-  if (client == box_) {
-    QTimer::singleShot(0, qApp, [this] { redrawBox(); });
-  } else {
-    QTimer::singleShot(0, qApp, [this] { redrawBar(); });
-  }
+  redrawSoon(client);
 }
 
 }  // namespace wayland

@@ -77,7 +77,6 @@ class Window final : public desktop::WindowOps {
 
   LayerSurface& surface() { return surface_; }
   const char* traceName() const { return traceName_; }
-  bool shown() const { return shown_; }
 
  private:
   LayerSurface surface_;
@@ -159,6 +158,8 @@ class Program final : public desktop::Platform, private InputSink {
   QRect closeBoxRect(int width, const QString& caption) const;
   void redrawBar() EXCLUDES(lock_);
   void redrawBox() EXCLUDES(lock_);
+  // The bar or the box (`window`) drawn again once Qt has handled an event.
+  void redrawSoon(const QWidget* window) EXCLUDES(lock_);
   void openBox(const std::string& text) EXCLUDES(lock_);
 
   // The seat's input, dispatched with the lock held: what it means for the
