@@ -251,8 +251,8 @@ bool Connection::readAndDispatch() {
   while (wl_display_prepare_read(display_) != 0) {
     if (wl_display_dispatch_pending(display_) < 0) return false;
   }
-  // The socket is readable when this is called; a poll of no time keeps a
-  // spurious wake-up from blocking in the read.
+  // Nothing may have come (at a tick, or after a spurious wake-up): a poll
+  // of no time keeps the read from waiting.
   pollfd p{fd(), POLLIN, 0};
   if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
     if (wl_display_read_events(display_) < 0) return false;

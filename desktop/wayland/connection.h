@@ -1,9 +1,8 @@
 // The program's connection to a Wayland compositor: the globals it binds
 // (compositor, shared memory, layer shell, the first output, the seat), the
 // output's facts, and the seat's pointer and keyboard, told to an InputSink.
-// Used by the program with its lock held, from either thread: requests may
-// go out from both, events are read and dispatched on the user-interface
-// thread alone (readAndDispatch).
+// Used by the program with its lock held, from either thread: requests go
+// out and events are read and dispatched (readAndDispatch) on both.
 #pragma once
 
 #include <QPointF>

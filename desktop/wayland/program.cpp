@@ -223,7 +223,9 @@ bool Program::start() {
     std::fprintf(stderr, "zopzap: the Wayland compositor did not place the program's windows\n");
     return false;
   }
+  // Enabled while input may come (see listenWhileInputMayCome).
   events_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  events_->setEnabled(false);
   QObject::connect(events_.get(), &QSocketNotifier::activated, [this] { dispatch(); });
 
   // The pictures, drawn here once: the start window's (the main window at
@@ -269,6 +271,7 @@ bool Program::start() {
                      std::chrono::milliseconds(show::kGameTimerMs), [this] {
                        lock_.assertHeld();
                        shared_.handlers->TimerSpelTimer();
+                       readEvents();
                        shared_.trace.tick(shared_.handlers->rally(), 0);
                        shared_.ui.post();
                      });
@@ -307,6 +310,23 @@ void Program::commitBounds() {
     w->commit();
   }
   if (!shared_.wayland->flush()) shared_.lost = true;  // said and ended at the next dispatch
+}
+
+void Program::readEvents() {
+  if (!shared_.lost && shared_.wayland->readAndDispatch()) return;
+  shared_.lost = true;
+  if (shared_.lostTold) return;
+  shared_.lostTold = true;
+  shared_.ui.add([this] { dispatch(); });  // which says it and ends
+}
+
+void Program::listenWhileInputMayCome() {
+  const bool listen = shared_.pointerIn || shared_.boxWindow != nullptr;
+  if (listen == shared_.listening) return;
+  shared_.listening = listen;
+  shared_.ui.add([this, listen] {
+    if (events_ != nullptr) events_->setEnabled(listen);  // made by start()
+  });
 }
 
 void Program::stopBarTimer() {
@@ -442,6 +462,7 @@ void Program::redrawBox() {
       shared_.boxWindow->surface().anchor(LayerSurface::Anchors::None);
       shared_.trace.line("about-box " + std::to_string(outer.width()) + " " +
                          std::to_string(outer.height()));
+      listenWhileInputMayCome();
     }
     shared_.boxWindow->setOuter({0, 0, outer.width(), outer.height()}, desktop::Bound::Width);
     if (!shared_.boxWindow->surface().configured()) {
@@ -476,6 +497,7 @@ void Program::openBox(const std::string& text) {
   runLocked([this] {
     lock_.assertHeld();
     shared_.boxWindow.reset();
+    listenWhileInputMayCome();
     shared_.over = Over::Nothing;
     shared_.wayland->flush();
     shared_.trace.line("about-closed");
@@ -485,6 +507,8 @@ void Program::openBox(const std::string& text) {
 void Program::pointerAt(wl_surface* surface, QPointF at) {
   lock_.assertHeld();
   shared_.at = at;
+  shared_.pointerIn = true;
+  listenWhileInputMayCome();
   Window& bar = *shared_.mainWindow;
   // A drag of the bar: the bar moves where the pointer is let go (see
   // pointerButton); `at` is kept meanwhile.
@@ -512,6 +536,8 @@ void Program::pointerAt(wl_surface* surface, QPointF at) {
 void Program::pointerLeft() {
   lock_.assertHeld();
   shared_.over = Over::Nothing;
+  shared_.pointerIn = false;
+  listenWhileInputMayCome();
   shared_.ui.add([this] { hover(nullptr, {}); });
 }
 

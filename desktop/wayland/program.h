@@ -9,9 +9,10 @@
 // thread, all else on the user-interface thread. What both touch is
 // `shared_`, guarded by `lock_`: the connection and the surfaces among it,
 // so every Wayland request goes out with the lock held, and events are
-// dispatched with it held on the user-interface thread. Widgets are called
-// and drawn on the user-interface thread alone, never under the lock; the
-// pictures they give are handed over under it. Public calls:
+// dispatched with it held: at each tick, and on the user-interface thread
+// while input may come; what input means to the widgets is UiWork. Widgets
+// are called and drawn on the user-interface thread alone, never under the
+// lock; the pictures they give are handed over under it. Public calls:
 // user-interface thread, lock not held.
 #pragma once
 
@@ -140,14 +141,25 @@ class Program final : public desktop::Platform, private InputSink {
     QPointF at;
     std::optional<QPointF> dragFrom;  // the title bar's point grabbed
     bool pressedOnCloseBox = false;
-    QRect boxCloseBox;  // in the box's title bar
-    bool lost = false;  // the connection to the compositor
+    QRect boxCloseBox;       // in the box's title bar
+    bool lost = false;       // the connection to the compositor
+    bool lostTold = false;   // to the user-interface thread, which ends the program
+    bool pointerIn = false;  // on one of the program's surfaces
+    bool listening = false;  // the user-interface thread to the compositor's socket
   };
 
   template <typename Work>
   void runLocked(Work&& work) EXCLUDES(lock_);
   void dispatch() EXCLUDES(lock_);
   void scheduleFrame() REQUIRES(lock_);
+  // The compositor's events, read without waiting and dispatched at each
+  // tick. The game thread is awake then anyway; the user-interface thread
+  // would wake for each buffer release and configure.
+  void readEvents() REQUIRES(lock_);
+  // The user-interface thread also reads them as they come while input may:
+  // the pointer on one of the program's surfaces (from the compositor's
+  // enter, read at a tick), or the box open (it takes the keyboard).
+  void listenWhileInputMayCome() REQUIRES(lock_);
   QImage puckPicture(QSize outer) REQUIRES(lock_);
 
   // Drawing, on the user-interface thread without the lock: the title bar
