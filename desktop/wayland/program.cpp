@@ -372,33 +372,8 @@ QImage Program::puckPicture(QSize outer) {
   return picture;
 }
 
-namespace {
-
-QStyleOptionTitleBar titleBarOption(const QWidget* font, int width, int height,
-                                    const QString& caption, bool closeBox) {
-  // The style's own colours and font, as a window manager's title bar has
-  // them, not the window's.
-  QStyleOptionTitleBar option;
-  option.initFrom(font);
-  option.palette = QApplication::palette();
-  option.fontMetrics = QFontMetrics(QApplication::font());
-  option.rect = QRect(0, 0, width, height);
-  option.text = caption;
-  option.state = QStyle::State_Active | QStyle::State_Enabled;
-  option.titleBarState = Qt::WindowActive;
-  option.titleBarFlags = Qt::Window | Qt::WindowTitleHint;
-  option.subControls = QStyle::SC_TitleBarLabel;
-  if (closeBox) {
-    option.titleBarFlags |= Qt::WindowSystemMenuHint;
-    option.subControls |= QStyle::SC_TitleBarCloseButton;
-  }
-  return option;
-}
-
-}  // namespace
-
 int Program::titleBarHeight() const {
-  const QStyleOptionTitleBar option = titleBarOption(mainWidget_.get(), 0, 0, {}, false);
+  const QStyleOptionTitleBar option = widgets::titleBarOption(mainWidget_.get(), 0, 0, {}, false);
   // The bar's client area must still hold its buttons.
   return std::min(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight, &option),
                   show::barBounds(0).height() - show::kBarMinimumClientHeight);
@@ -406,7 +381,7 @@ int Program::titleBarHeight() const {
 
 QRect Program::closeBoxRect(int width, const QString& caption) const {
   const QStyleOptionTitleBar option =
-      titleBarOption(mainWidget_.get(), width, titleBar_, caption, true);
+      widgets::titleBarOption(mainWidget_.get(), width, titleBar_, caption, true);
   return QApplication::style()->subControlRect(QStyle::CC_TitleBar, &option,
                                                QStyle::SC_TitleBarCloseButton);
 }
@@ -421,7 +396,7 @@ QImage Program::drawnWindow(QSize outer, const QString& caption, bool closeBox, 
   if (!caption.isNull()) {
     top = titleBar_;
     const QStyleOptionTitleBar option =
-        titleBarOption(mainWidget_.get(), outer.width(), top, caption, closeBox);
+        widgets::titleBarOption(mainWidget_.get(), outer.width(), top, caption, closeBox);
     QApplication::style()->drawComplexControl(QStyle::CC_TitleBar, &option, &p);
   }
   if (client != nullptr) {

@@ -1,10 +1,12 @@
 #include "widgets/widgets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include "show/descriptions.h"
 
@@ -54,8 +56,41 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   QCoreApplication::exit(0);
 }
 
-std::unique_ptr<QWidget> makePaddleWindow(QColor colour) {
-  auto w = std::make_unique<QWidget>();
+namespace {
+
+class SelfTitledWindow final : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStyleOptionTitleBar option = titleBarOption(this, width(), 0, windowTitle(), false);
+    option.rect.setHeight(style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, this));
+    QPainter p(this);
+    style()->drawComplexControl(QStyle::CC_TitleBar, &option, &p, this);
+  }
+};
+
+}  // namespace
+
+QStyleOptionTitleBar titleBarOption(const QWidget* widget, int width, int height,
+                                    const QString& caption, bool closeBox) {
+  QStyleOptionTitleBar option;
+  option.initFrom(widget);
+  option.palette = QApplication::palette();
+  option.fontMetrics = QFontMetrics(QApplication::font());
+  option.rect = QRect(0, 0, width, height);
+  option.text = caption;
+  option.state = QStyle::State_Active | QStyle::State_Enabled;
+  option.titleBarState = Qt::WindowActive;
+  option.titleBarFlags = Qt::Window | Qt::WindowTitleHint;
+  option.subControls = QStyle::SC_TitleBarLabel;
+  if (closeBox) {
+    option.titleBarFlags |= Qt::WindowSystemMenuHint;
+    option.subControls |= QStyle::SC_TitleBarCloseButton;
+  }
+  return option;
+}
+
+std::unique_ptr<QWidget> makePaddleWindow(QColor colour, bool drawsTitleBar) {
+  auto w = drawsTitleBar ? std::make_unique<SelfTitledWindow>() : std::make_unique<QWidget>();
   w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                     Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
   w->setAttribute(Qt::WA_ShowWithoutActivating);

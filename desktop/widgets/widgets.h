@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPushButton>
+#include <QStyleOptionTitleBar>
 #include <QWidget>
 #include <memory>
 
@@ -30,7 +31,17 @@ class MainWindow final : public QWidget {
 };
 
 // A paddle window: one colour, a title bar captioned " " without buttons,
-// stay on top, never focused, shown without being activated.
-std::unique_ptr<QWidget> makePaddleWindow(QColor colour);
+// stay on top, never focused, shown without being activated. Where no
+// window manager frames it (`drawsTitleBar`), it draws that title bar
+// itself, at its top, inside its size.
+std::unique_ptr<QWidget> makePaddleWindow(QColor colour, bool drawsTitleBar = false);
+
+// A title bar as a window manager draws it, by Qt's style, for where the
+// program draws its own: `width` x `height` at (0, 0), active, in the
+// application's palette and font (a window manager's, not the window's),
+// with `caption` and, if asked, a close box. `widget` gives the rest of
+// the style's state.
+QStyleOptionTitleBar titleBarOption(const QWidget* widget, int width, int height,
+                                    const QString& caption, bool closeBox);
 
 }  // namespace widgets

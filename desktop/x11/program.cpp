@@ -34,9 +34,16 @@ Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redP
   const QPoint origin = screen->geometry().topLeft();
   scale_ = screen->devicePixelRatio();
 
+  // weston's window manager draws a window's frame anew at every request
+  // to move it, with new pixmaps that XWayland hands to weston as a file
+  // descriptor each: some 800 a second for the three followers, and
+  // XWayland ends where weston falls behind with reading them. There the
+  // followers bypass the window manager, as menus do, and the paddles draw
+  // their title bars themselves.
+  unmanagedFollowers_ = shared_.x.windowManagerName() == "Weston WM";
   mainWidget_ = std::make_unique<MainWindow>();
-  rightPaddleWidget_ = makePaddleWindow(Qt::red);
-  leftPaddleWidget_ = makePaddleWindow(Qt::white);
+  rightPaddleWidget_ = makePaddleWindow(Qt::red, unmanagedFollowers_);
+  leftPaddleWidget_ = makePaddleWindow(Qt::white, unmanagedFollowers_);
   puckWidget_ = std::make_unique<PuckWindow>([this] {
     QTimer::singleShot(0, puckWidget_.get(), [this] {
       runLocked([this] {
@@ -48,6 +55,11 @@ Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redP
       });
     });
   });
+  if (unmanagedFollowers_) {
+    for (QWidget* w : std::initializer_list<QWidget*>{rightPaddleWidget_.get(),
+                                                      leftPaddleWidget_.get(), puckWidget_.get()})
+      w->setWindowFlag(Qt::X11BypassWindowManagerHint);
+  }
   // The native windows are made now, once: no flags or parents change
   // once shown.
   ids_ = {static_cast<xcb_window_t>(mainWidget_->winId()),
@@ -168,8 +180,10 @@ void Program::start() {
     // windows passing over them cost no repaint.
     shared_.rightPaddleWindow->setServerBackground(Qt::red);
     shared_.leftPaddleWindow->setServerBackground(Qt::white);
-    shared_.rightPaddleWindow->leaveExposuresToServer();
-    shared_.leftPaddleWindow->leaveExposuresToServer();
+    if (!unmanagedFollowers_) {  // else Qt draws their title bars
+      shared_.rightPaddleWindow->leaveExposuresToServer();
+      shared_.leftPaddleWindow->leaveExposuresToServer();
+    }
     if (shared_.x.takesRgb32(ids_[kPuck])) {
       // The frames are drawn on the game timer's thread: a frame costs one
       // small request there, and the user-interface thread stays asleep.
@@ -195,6 +209,7 @@ void Program::start() {
     char scale[32];
     std::snprintf(scale, sizeof scale, "scale %g", scale_);
     shared_.trace.line("backend x11");
+    if (unmanagedFollowers_) shared_.trace.line("followers unmanaged");
     shared_.trace.line(scale);
     shared_.trace.line("court " + std::to_string(court.Width) + " " + std::to_string(court.Height));
     shared_.trace.line("shown");

@@ -102,8 +102,9 @@ class Program final : public desktop::Platform, private QAbstractNativeEventFilt
   bool handle(const Notice& notice, Which which) REQUIRES(lock_);
 
   desktop::Mutex lock_;
-  QElapsedTimer clock_;  // started before the other thread, read-only after
-  double scale_ = 1;     // X pixels per court pixel on the primary screen
+  QElapsedTimer clock_;              // started before the other thread, read-only after
+  double scale_ = 1;                 // X pixels per court pixel on the primary screen
+  bool unmanagedFollowers_ = false;  // override-redirect; read-only after construction
   xcb_atom_t frameExtentsAtom_ = XCB_ATOM_NONE, stateAtom_ = XCB_ATOM_NONE,
              icccmStateAtom_ = XCB_ATOM_NONE;
   xcb_window_t root_ = XCB_WINDOW_NONE;
