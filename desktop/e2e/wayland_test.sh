@@ -108,8 +108,12 @@ start() {
       [ "$attempt" -lt 3 ] || fail "the bar came before the start window could be seen, 3 times"
       continue
     fi
-    sleep 0.3
-    screenshot
+    # A busy compositor may take a while to show what came before the stop.
+    for _ in 1 2 3; do
+      sleep 0.3
+      screenshot
+      [ "$(colour 14 16)" != 000000 ] && break
+    done
     kill -CONT "$show"
     for at in "5 $((ch - 5))" "$((cw - 5)) 5" "$((cw - 5)) $((ch - 5))" "$((cw / 2)) 3"; do
       # shellcheck disable=SC2086
@@ -133,6 +137,24 @@ ended_with_0() {
 # "X,Y press release" (the first move twice, so that the surface hears it).
 pointer() { "${client[@]}" "$pointer" "$cw" "$ch" "$@"; }
 click() { pointer "$1,$(($2 + 1))" wait "$1,$2" wait press release; }
+# wait_clear X Y: until no follower is near (X, Y), up to 5 s. The
+# followers share the bar's layer, in no order, so a click on the bar may
+# reach one passing over it, and KWin gives a clicked surface the keyboard,
+# a follower's too. clear_click X Y: a click there once it is clear.
+wait_clear() {
+  local _ pl pt gl gt rl rt
+  for _ in $(seq 100); do
+    read -r _ _ _ pl pt _ gl gt _ rl rt _ <<<"$(grep '^tick' "$trace" | tail -n 1)"
+    near() { [ "$1" -gt $((pl - 100)) ] && [ "$1" -lt $((pl + 225)) ] && [ "$2" -gt $((pt - 100)) ] &&
+      [ "$2" -lt $((pt + 221)) ]; }
+    near "$1" "$2" || { pl=$gl pt=$gt; near "$1" "$2"; } || { pl=$rl pt=$rt; near "$1" "$2"; } || return 0
+    sleep 0.05
+  done
+}
+clear_click() {
+  wait_clear "$1" "$2"
+  click "$1" "$2"
+}
 # key NAME CODE: a key pressed and released (wtype on sway; the pointer
 # tool's evdev CODE on KWin, which offers no virtual keyboard).
 key() {
@@ -203,10 +225,10 @@ title=$(colour $((bar_left + 3)) 30)
 
 # "About": the box opens, the rally goes on, Enter closes it.
 # (KWin under load has been seen to lose the first click of a new fake
-# input device, twice in some thirty runs: then it is clicked once more, and
-# said.)
+# input device, twice in some thirty runs, before clicks waited for the
+# followers to pass: then it is clicked once more, and said.)
 for attempt in 1 2; do
-  click $((bar_left + 50)) 45
+  clear_click $((bar_left + 50)) 45
   for _ in $(seq 40); do grep -q '^about-open' "$trace" && break; sleep 0.05; done
   grep -q '^about-open' "$trace" && break
   echo "wayland_test ($compositor, $size at $scale): About clicked again" >&2
@@ -224,7 +246,7 @@ grep -q '^keyboard aboutBox' "$trace" || fail "the box did not get the keyboard"
 grep -q '^keyboard [a-zA-Z]*PaddleWindow\|^keyboard puckWindow' "$trace" &&
   fail "a follower took the keyboard: $(grep '^keyboard' "$trace" | tr '\n' ' ')"
 # Again, and Escape closes it.
-click $((bar_left + 50)) 45
+clear_click $((bar_left + 50)) 45
 for _ in $(seq 40); do [ "$(grep -c '^about-open' "$trace")" -eq 2 ] && break; sleep 0.05; done
 [ "$(grep -c '^about-open' "$trace")" -eq 2 ] || fail "About did not open the box again"
 key Escape 1
@@ -232,7 +254,7 @@ for _ in $(seq 40); do [ "$(grep -c '^about-closed' "$trace")" -eq 2 ] && break;
 [ "$(grep -c '^about-closed' "$trace")" -eq 2 ] || fail "Escape did not close the box"
 # Once more, and a click on OK (at the box's bottom right, the box centred
 # on the output at the size the trace tells) closes it.
-click $((bar_left + 50)) 45
+clear_click $((bar_left + 50)) 45
 for _ in $(seq 40); do [ "$(grep -c '^about-box' "$trace")" -eq 3 ] && break; sleep 0.05; done
 read -r _ bw bh _ <<<"$(grep '^about-box' "$trace" | tail -n 1)"
 [ -n "${bh:-}" ] || fail "About did not open the box a third time"
@@ -248,6 +270,7 @@ grep -q '^keyboard [a-zA-Z]*PaddleWindow\|^keyboard puckWindow' "$trace" &&
   fail "a follower took the keyboard: $(grep '^keyboard' "$trace" | tr '\n' ' ')"
 
 # The bar dragged by its title bar 150 left and 200 down, where it stays.
+wait_clear "$((cw / 2))" 21
 pointer "$((cw / 2)),21" wait "$((cw / 2)),20" wait press "$((cw / 2 - 50)),100" \
   "$((cw / 2 - 150)),220" wait release
 sleep 1.5
@@ -259,12 +282,12 @@ screenshot
 
 
 # "Close" on the bar where it was put.
-click $((bar_left - 150 + 145)) 245
+clear_click $((bar_left - 150 + 145)) 245
 ended_with_0 Close
 
 # The bar's close box, then SIGTERM.
 start
-click $((bar_left + 190)) 21
+clear_click $((bar_left + 190)) 21
 ended_with_0 "the close box"
 start
 kill -TERM "$show"
