@@ -13,6 +13,7 @@
 # screenshots through its D-Bus call (grim needs a protocol KWin lacks).
 # Ends only the processes it started.
 set -euo pipefail
+. "$(dirname "$0")/ticks.sh"
 bin=$1 pointer=$2 kwin_shot=${3:-}
 compositor=${E2E_COMPOSITOR:-sway}
 size=${E2E_SIZE:-1024x768} scale=${E2E_SCALE:-1}
@@ -142,12 +143,11 @@ click() { pointer "$1,$(($2 + 1))" wait "$1,$2" wait press release; }
 # reach one passing over it, and KWin gives a clicked surface the keyboard,
 # a follower's too. clear_click X Y: a click there once it is clear.
 wait_clear() {
-  local _ pl pt gl gt rl rt
+  local _ last pl pt gl gt rl rt
   for _ in $(seq 100); do
-    read -r _ _ _ pl pt _ gl gt _ rl rt _ <<<"$(grep '^tick' "$trace" | tail -n 1)"
-    near() { [ "$1" -gt $((pl - 100)) ] && [ "$1" -lt $((pl + 225)) ] && [ "$2" -gt $((pt - 100)) ] &&
-      [ "$2" -lt $((pt + 221)) ]; }
-    near "$1" "$2" || { pl=$gl pt=$gt; near "$1" "$2"; } || { pl=$rl pt=$rt; near "$1" "$2"; } || return 0
+    last_tick "$trace"
+    within "$1" "$2" "$pl" "$pt" 100 || within "$1" "$2" "$gl" "$gt" 100 ||
+      within "$1" "$2" "$rl" "$rt" 100 || return 0
     sleep 0.05
   done
 }
@@ -199,16 +199,13 @@ for attempt in 1 2 3; do
   kill -STOP "$show"
   sleep 0.3
   screenshot
-  last=$(grep '^tick' "$trace" | tail -n 1)
+  last_tick "$trace"
   kill -CONT "$show"
-  read -r _ _ _ pl pt _ gl gt _ rl rt _ <<<"$last"
   # The paddles' client areas below their title bars, the puck's panel
   # inside its bevel; a point the puck covers is not looked at.
-  covered() { [ "$1" -ge "$pl" ] && [ "$1" -lt $((pl + 125)) ] && [ "$2" -ge "$pt" ] &&
-    [ "$2" -lt $((pt + 121)) ]; }
   ok=1
-  covered $((gl + 15)) $((gt + 90)) || [ "$(colour $((gl + 15)) $((gt + 90)))" = ffffff ] || ok=""
-  covered $((rl + 15)) $((rt + 90)) || [ "$(colour $((rl + 15)) $((rt + 90)))" = ff0000 ] || ok=""
+  within $((gl + 15)) $((gt + 90)) "$pl" "$pt" || [ "$(colour $((gl + 15)) $((gt + 90)))" = ffffff ] || ok=""
+  within $((rl + 15)) $((rt + 90)) "$pl" "$pt" || [ "$(colour $((rl + 15)) $((rt + 90)))" = ff0000 ] || ok=""
   [ "$(colour $((pl + 4)) $((pt + 4)))" = fefefe ] || ok=""
   [ "$(colour $((pl - 1)) $((pt + 4)))" != fefefe ] || ok=""
   [ -n "$ok" ] && matched=1 && break

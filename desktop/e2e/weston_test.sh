@@ -12,6 +12,7 @@
 # Usage: weston_test.sh ZOPZAP SOURCE-DIR. E2E_SIZE (default 1024x768);
 # E2E_SECONDS (default 60).
 set -u
+. "$(dirname "$0")/ticks.sh"
 bin=$1 src=$2
 seconds=${E2E_SECONDS:-60}
 
@@ -78,17 +79,14 @@ for attempt in 1 2 3; do
   (cd "$work" && WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=0 timeout 10 weston-screenshooter) ||
     fail "no screenshot from weston"
   mv "$work"/wayland-screenshot-*.png "$work/shot.png"
-  last=$(grep '^tick' "$trace" | tail -n 1)
+  last_tick "$trace"
   kill -CONT "$show"
-  read -r _ _ _ pl pt _ gl gt _ rl rt _ <<<"$last"
-  covered() { [ "$1" -ge "$pl" ] && [ "$1" -lt $((pl + 125)) ] && [ "$2" -ge "$pt" ] &&
-    [ "$2" -lt $((pt + 121)) ]; }
   ok=1
   # The paddles' colours below their own title bars, which differ from them.
   for paddle in "$gl $gt ffffff" "$rl $rt ff0000"; do
     read -r l t c <<<"$paddle"
-    covered $((l + 15)) $((t + 90)) || [ "$(colour $((l + 15)) $((t + 90)))" = "$c" ] || ok=""
-    covered $((l + 15)) $((t + 8)) || [ "$(colour $((l + 15)) $((t + 8)))" != "$c" ] || ok=""
+    within $((l + 15)) $((t + 90)) "$pl" "$pt" || [ "$(colour $((l + 15)) $((t + 90)))" = "$c" ] || ok=""
+    within $((l + 15)) $((t + 8)) "$pl" "$pt" || [ "$(colour $((l + 15)) $((t + 8)))" != "$c" ] || ok=""
   done
   [ "$(colour $((pl + 4)) $((pt + 4)))" = fefefe ] || ok=""
   [ -n "$ok" ] && matched=1 && break
