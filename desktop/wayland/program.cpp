@@ -309,7 +309,7 @@ void Program::commitBounds() {
                     &*shared_.puckWindow}) {
     w->commit();
   }
-  if (!shared_.wayland->flush()) shared_.lost = true;  // said and ended at the next dispatch
+  if (!shared_.wayland->flush()) shared_.lost = true;  // told at the tick (readEvents)
 }
 
 void Program::readEvents() {
