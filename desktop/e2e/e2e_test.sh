@@ -449,12 +449,17 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       [ "$first" != "$second" ] || fail "the followers stood still under the box"
       kill -0 "$pid" 2>/dev/null || fail "Close worked while the box was open"
       grep -q '^close' "$trace" && fail "Close reacted while the box was open"
+      # The pointer on the box as a user's would be: xmonad's focus follows
+      # the pointer, and it gives the keyboard back to the window under it
+      # whenever it handles a move of a window (the followers' 60 a second).
       # A box that cannot be made active must not hang the test: the check
       # below then fails.
+      xdotool mousemove --sync --window "$box" 10 10
       timeout 5 bash -c "$(declare -f activate); activate $box" || true
+      for _ in $(seq 40); do [ "$(xdotool getwindowfocus)" = "$box" ] && break; sleep 0.05; done
       xdotool key Return
       for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break; sleep 0.05; done
-      grep -q '^about-closed' "$trace" || fail "the box did not close"
+      grep -q '^about-closed' "$trace" || fail "the box did not close (the keyboard at $(xdotool getwindowfocus), the box $box)"
       xdotool mousemove --sync $((bx + $(px 143))) $((by + $(px 16))) click 1
       ends_within 2000
       [ $status -eq 0 ] || fail "Close ended with status $status"
