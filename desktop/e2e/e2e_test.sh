@@ -50,23 +50,36 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   # outer WINDOW: "left top width height", frame included: from
   # _NET_FRAME_EXTENTS, or else the window's ancestor among the root
   # window's children, border and all (twm, i3).
+  # Parsed in the shell: the checks run these many times a second in
+  # twenty-odd sessions at once, and each process started costs a share
+  # of the cores the window managers need.
   outer() {
-    local info ext
+    local info ext x y w h l r t b bw
     info=$(xwininfo -id "$1")
-    ext=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
-    local x y w h bw
+    ext=$(frame_extents "$1")
     if [ -z "$ext" ]; then
       # xwininfo's upper-left corner is the border's own.
       info=$(xwininfo -id "$(frame_of "$1")")
-      bw=$(sed -n 's/.*Border width: *//p' <<<"$info")
+      bw=$(info_field "Border width" "$info")
       ext=0,$((2 * bw)),0,$((2 * bw))
     fi
     IFS=, read -r l r t b <<<"$ext"
-    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    w=$(sed -n 's/.*Width: *//p' <<<"$info")
-    h=$(sed -n 's/.*Height: *//p' <<<"$info")
+    x=$(info_field "Absolute upper-left X" "$info")
+    y=$(info_field "Absolute upper-left Y" "$info")
+    w=$(info_field "  Width" "$info")
+    h=$(info_field "  Height" "$info")
     echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+  }
+  # info_field NAME XWININFO-OUTPUT: the number after "NAME:".
+  info_field() { [[ $2 =~ $1:\ *(-?[0-9]+) ]] && echo "${BASH_REMATCH[1]}"; }
+  # frame_extents WINDOW: "left,right,top,bottom", or nothing where the
+  # window manager publishes none.
+  frame_extents() {
+    local ext
+    ext=$(xprop -id "$1" _NET_FRAME_EXTENTS)
+    [[ $ext == *"= "* ]] || return 0
+    ext=${ext#*= }
+    echo "${ext// /}"
   }
   ours() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
   named() { for w in $(ours); do [ "$(xprop -id "$w" WM_NAME)" = "WM_NAME(STRING) = \"$1\"" ] && echo "$w"; done; }
@@ -74,7 +87,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   # Ours but the bar and the About box: the paddles (" ") and the puck (no caption).
   followers() {
     for w in $(ours); do
-      xprop -id "$w" WM_NAME | grep -q 'Quarrix\|QuarrixZopZapMoxel' || echo "$w"
+      [[ $(xprop -id "$w" WM_NAME) == *Quarrix* ]] || echo "$w"
     done
   }
   ticks() { grep -c '^tick' "$trace"; }
@@ -115,21 +128,27 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   }
   # px V: V court pixels in X pixels, at the scale factor SCALE (1 unless
   # set), rounded to the nearest, halves away from zero.
-  px() { awk -v v="$1" -v s="${SCALE:-1}" 'BEGIN { r = v * s; printf "%d", r < 0 ? -int(-r + 0.5) : int(r + 0.5) }'; }
+  px() {
+    if [[ ${SCALE:-1} =~ ^[0-9]+$ ]]; then
+      echo $(($1 * ${SCALE:-1}))
+    else
+      awk -v v="$1" -v s="$SCALE" 'BEGIN { r = v * s; printf "%d", r < 0 ? -int(-r + 0.5) : int(r + 0.5) }'
+    fi
+  }
   follower_places() { for w in $(followers); do outer "$w"; done | sort | tr '\n' '|'; }
   # wanted_bar BAR LEFT: "LEFT 10 200 H" in X pixels, H 60 unless the frame
   # leaves the client area less than the buttons need (33, or the window
   # manager's least client height), then as much more as that takes.
   wanted_bar() {
     local ext l r t b h ch min=${WM_MIN_CLIENT:-$(px 33)}
-    ext=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+    ext=$(frame_extents "$1")
     if [ -n "$ext" ]; then
       IFS=, read -r l r t b <<<"$ext"
       h=$((t + b + min))
     else
       # The frame's height less the client's is what the frame takes.
       read -r _ _ _ h <<<"$(outer "$1")"
-      ch=$(xwininfo -id "$1" | sed -n 's/.*Height: *//p')
+      ch=$(info_field "  Height" "$(xwininfo -id "$1")")
       h=$((h - ch + min))
     fi
     [ $h -ge "$(px 60)" ] || h=$(px 60)
@@ -450,16 +469,25 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       kill -0 "$pid" 2>/dev/null || fail "Close worked while the box was open"
       grep -q '^close' "$trace" && fail "Close reacted while the box was open"
       # The pointer on the box as a user's would be: xmonad's focus follows
-      # the pointer, and it gives the keyboard back to the window under it
-      # whenever it handles a move of a window (the followers' 60 a second).
+      # the pointer. While it is on the bar, which the box blocks, xmonad
+      # gives the bar the keyboard at every move of a window it handles and
+      # Qt hands it on to the box, some 17 times a second; after that, in
+      # about one run in ten on a busy machine, the box has the X focus but
+      # Qt drops Return until the box is clicked (as a user would).
       # A box that cannot be made active must not hang the test: the check
       # below then fails.
       xdotool mousemove --sync --window "$box" 10 10
       timeout 5 bash -c "$(declare -f activate); activate $box" || true
-      for _ in $(seq 40); do [ "$(xdotool getwindowfocus)" = "$box" ] && break; sleep 0.05; done
-      xdotool key Return
-      for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break; sleep 0.05; done
+      for attempt in 1 2; do
+        for _ in $(seq 40); do [ "$(xdotool getwindowfocus)" = "$box" ] && break; sleep 0.05; done
+        xdotool key Return
+        for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break 2; sleep 0.05; done
+        [ "$WM_NAME" = xmonad ] && [ $attempt = 1 ] || break
+        echo "  about: Return lost, the box clicked"
+        xdotool mousemove --sync --window "$box" 10 10 click 1
+      done
       grep -q '^about-closed' "$trace" || fail "the box did not close (the keyboard at $(xdotool getwindowfocus), the box $box)"
+      [ "$(grep -c '^about-closed' "$trace")" -eq 1 ] || fail "the box closed $(grep -c '^about-closed' "$trace") times"
       xdotool mousemove --sync $((bx + $(px 143))) $((by + $(px 16))) click 1
       ends_within 2000
       [ $status -eq 0 ] || fail "Close ended with status $status"
