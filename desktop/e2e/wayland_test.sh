@@ -100,13 +100,22 @@ start() {
     show=$!
     pids+=("$show")
     [ "${1:-}" = first ] || break
-    for _ in $(seq 500); do grep -q '^shown' "$trace" 2>/dev/null && break; sleep 0.01; done
+    # Woken by the trace's growth (tail -F waits on inotify once the file
+    # is there, and looks for it every 10 ms before) rather than by
+    # polling it: the bar may follow the shown windows by a tenth of a
+    # second, less than a busy machine's polling loop takes to notice.
+    exec {follow}< <(exec tail -s 0.01 -n +1 -F "$trace" 2>/dev/null)
+    tail_pid=$!
+    timeout 5 grep -q -m1 '^shown' <&"$follow" || true
     kill -STOP "$show"
+    kill "$tail_pid" 2>/dev/null || true
+    exec {follow}<&-
     if grep -q '^bar' "$trace"; then
       kill "$show"
       kill -CONT "$show"
       wait "$show" || true
       [ "$attempt" -lt 3 ] || fail "the bar came before the start window could be seen, 3 times"
+      echo "  the bar came before the start window could be seen: started again"
       continue
     fi
     # A busy compositor may take a while to show what came before the stop.
