@@ -185,12 +185,13 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   # uncovered WINDOW: stops the program at a moment when no paddle window
   # overlaps WINDOW (trying for up to two seconds); whether it found one.
   uncovered() {
-    local x y w h px py pw ph covered
+    local x y w h px py pw ph covered paddles
+    paddles=$(named ' ')
     for _ in $(seq 20); do
       kill -STOP "$pid"
       read -r x y w h <<<"$(outer "$1")"
       covered=""
-      for p in $(named ' '); do
+      for p in $paddles; do
         read -r px py pw ph <<<"$(outer "$p")"
         [ $px -lt $((x + w)) ] && [ $x -lt $((px + pw)) ] && [ $py -lt $((y + h)) ] && [ $y -lt $((py + ph)) ] && covered=1
       done
@@ -221,14 +222,15 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   # A stop can fall between a tick's moves and its trace line, so a
   # mismatch is looked at again, up to three stops.
   check_places() {
-    local attempt last seen missing ox=${origin_x:-0}
+    local attempt last seen missing ox=${origin_x:-0} windows
+    windows=$(followers)
     for attempt in 1 2 3; do
       kill -STOP "$pid"
       sleep 0.3
       last=$(grep '^tick' "$trace" | tail -n1)
       read -r _ _ _ pl pt _ gl gt _ rl rt _ _ <<<"$last"
       seen=""
-      for w in $(followers); do seen="$seen|$(outer "$w")"; done
+      for w in $windows; do seen="$seen|$(outer "$w")"; done
       kill -CONT "$pid"
       missing=""
       for want in "$(($(px "$rl") + ox)) $(px "$rt") $(px 30) $(px 100)" \
