@@ -372,13 +372,20 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         boxes=""
         for i in 1 2 3 4; do
           # A window's picture is what the screen shows there: taken while
-          # no paddle window covers the puck's.
-          uncovered "$puck" || fail "the paddles covered the puck for two seconds"
-          import -window "$puck" "$work/puck.png"
-          kill -CONT "$pid"
-          box=$(convert "$work/puck.png" -gravity center -crop "$(px 100)x$(px 100)+0+0" +repage \
-            -format '%k %#' info:)
-          [ "${box%% *}" -ge 8 ] || fail "the puck's picture holds ${box%% *} colours"
+          # no paddle window covers the puck's. A stop that falls just after
+          # a paddle has left it, before the program has drawn the part it
+          # uncovered, shows what the paddle left: looked at again, up to
+          # three stops.
+          for _ in 1 2 3; do
+            uncovered "$puck" || fail "the paddles covered the puck for two seconds"
+            import -window "$puck" "$work/puck.png"
+            kill -CONT "$pid"
+            box=$(convert "$work/puck.png" -gravity center -crop "$(px 100)x$(px 100)+0+0" +repage \
+              -format '%k %#' info:)
+            [ "${box%% *}" -ge 8 ] && break
+            sleep 0.1
+          done
+          [ "${box%% *}" -ge 8 ] || fail "the puck's picture holds ${box%% *} colours, 3 times"
           boxes="$boxes${box#* }"$'\n'
           sleep 0.3
         done
