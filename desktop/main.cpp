@@ -65,15 +65,18 @@ bool watchTerminationSignals() {
 }
 
 // Qt's own words when the X server goes away, in ours; the rest as Qt says it.
-// Qt then calls exit(), which skips the program's destructor but closes the
-// files and ends Qt's globals: the game timer's thread is stopped first.
+// The game timer's thread is stopped, and the program ends there: Qt would
+// call exit(), whose handlers in the libraries Qt loaded may still speak to
+// the lost display, and Xlib then adds its own line ("X connection to :1
+// broken").
 QtMessageHandler qtDefaultHandler = nullptr;
 std::function<void()> stopRunningProgram;
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (message.startsWith("The X11 connection broke")) {
     if (stopRunningProgram) stopRunningProgram();
     std::fprintf(stderr, "zopzap: the connection to the X server is lost; ending\n");
-    return;
+    std::fflush(nullptr);  // the trace, line-buffered, is written already
+    std::_Exit(1);
   }
   // Qt's offscreen platform, where the native Wayland show keeps its
   // widgets, says so of every fixed-size box.
