@@ -11,6 +11,10 @@
 set -u
 bin=$1 src=$2
 shift 2
+# The checks' questions of the X server (the program's windows, their outer
+# rectangles), answered many at a time: built beside the program.
+xwin=${E2E_XWIN:-$(dirname "$bin")/x11/zopzap-test-xwin}
+[ -x "$xwin" ] || { echo "e2e_test.sh: no $xwin (build the tests)" >&2; exit 1; }
 export LSAN_OPTIONS="suppressions=$src/desktop/e2e/lsan.supp:print_suppressions=0"
 
 # --- run inside the X session -------------------------------------------------
@@ -50,26 +54,10 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   # outer WINDOW: "left top width height", frame included: from
   # _NET_FRAME_EXTENTS, or else the window's ancestor among the root
   # window's children, border and all (twm, i3).
-  # Parsed in the shell: the checks run these many times a second in
-  # twenty-odd sessions at once, and each process started costs a share
-  # of the cores the window managers need.
-  outer() {
-    local info ext x y w h l r t b bw
-    info=$(xwininfo -id "$1")
-    ext=$(frame_extents "$1")
-    if [ -z "$ext" ]; then
-      # xwininfo's upper-left corner is the border's own.
-      info=$(xwininfo -id "$(frame_of "$1")")
-      bw=$(info_field "Border width" "$info")
-      ext=0,$((2 * bw)),0,$((2 * bw))
-    fi
-    IFS=, read -r l r t b <<<"$ext"
-    x=$(info_field "Absolute upper-left X" "$info")
-    y=$(info_field "Absolute upper-left Y" "$info")
-    w=$(info_field "  Width" "$info")
-    h=$(info_field "  Height" "$info")
-    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-  }
+  # The checks ask these many times a second in twenty-odd sessions at
+  # once: each process started costs a share of the cores the window
+  # managers need.
+  outer() { "$xwin" outer "$1"; }
   # info_field NAME XWININFO-OUTPUT: the number after "NAME:".
   info_field() { [[ $2 =~ $1:\ *(-?[0-9]+) ]] && echo "${BASH_REMATCH[1]}"; }
   # frame_extents WINDOW: "left,right,top,bottom", or nothing where the
@@ -81,14 +69,24 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     ext=${ext#*= }
     echo "${ext// /}"
   }
-  ours() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
-  named() { for w in $(ours); do [ "$(xprop -id "$w" WM_NAME)" = "WM_NAME(STRING) = \"$1\"" ] && echo "$w"; done; }
+  # ours: the program's viewable windows; named NAME: those captioned NAME.
+  ours() {
+    local id name
+    while IFS=$'\t' read -r id name; do echo "$id"; done < <("$xwin" windows "$pid" 2>/dev/null)
+  }
+  named() {
+    local id name
+    while IFS=$'\t' read -r id name; do
+      [ "$name" != "$1" ] || echo "$id"
+    done < <("$xwin" windows "$pid" 2>/dev/null)
+  }
   bar() { named "Quarrix Zop-Zap Moxel"; }
   # Ours but the bar and the About box: the paddles (" ") and the puck (no caption).
   followers() {
-    for w in $(ours); do
-      [[ $(xprop -id "$w" WM_NAME) == *Quarrix* ]] || echo "$w"
-    done
+    local id name
+    while IFS=$'\t' read -r id name; do
+      [[ $name == *Quarrix* ]] || echo "$id"
+    done < <("$xwin" windows "$pid" 2>/dev/null)
   }
   ticks() { grep -c '^tick' "$trace"; }
   # The active window, and making one active; where the window manager has
@@ -135,7 +133,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       awk -v v="$1" -v s="$SCALE" 'BEGIN { r = v * s; printf "%d", r < 0 ? -int(-r + 0.5) : int(r + 0.5) }'
     fi
   }
-  follower_places() { for w in $(followers); do outer "$w"; done | sort | tr '\n' '|'; }
+  # shellcheck disable=SC2046
+  follower_places() { "$xwin" outer $(followers) | sort | tr '\n' '|'; }
   # wanted_bar BAR LEFT: "LEFT 10 200 H" in X pixels, H 60 unless the frame
   # leaves the client area less than the buttons need (33, or the window
   # manager's least client height), then as much more as that takes.
@@ -222,7 +221,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   # A stop can fall between a tick's moves and its trace line, so a
   # mismatch is looked at again, up to three stops.
   check_places() {
-    local attempt last seen missing ox=${origin_x:-0} windows
+    local attempt last seen missing ox=${origin_x:-0} windows line
     windows=$(followers)
     for attempt in 1 2 3; do
       kill -STOP "$pid"
@@ -230,7 +229,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       last=$(grep '^tick' "$trace" | tail -n1)
       read -r _ _ _ pl pt _ gl gt _ rl rt _ _ <<<"$last"
       seen=""
-      for w in $windows; do seen="$seen|$(outer "$w")"; done
+      # shellcheck disable=SC2086
+      while read -r line; do seen="$seen|$line"; done < <("$xwin" outer $windows)
       kill -CONT "$pid"
       missing=""
       for want in "$(($(px "$rl") + ox)) $(px "$rt") $(px 30) $(px 100)" \

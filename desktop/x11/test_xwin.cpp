@@ -1,0 +1,156 @@
+// zopzap-test-xwin: the end-to-end tests' questions of the X server, many
+// answered by one process (the shell's xprop, xwininfo and xdotool took
+// most of the cores with twenty-odd sessions side by side). Usage:
+//   zopzap-test-xwin windows PID   the viewable windows whose _NET_WM_PID is
+//                                  PID, a line each: id (decimal), a tab,
+//                                  WM_NAME (tree order, depth first)
+//   zopzap-test-xwin outer ID...   each window's outer rectangle, frame
+//                                  included, a line each: "x y w h". The
+//                                  frame is the window manager's published
+//                                  _NET_FRAME_EXTENTS, or else the
+//                                  window's ancestor among the root
+//                                  window's children, border and all.
+// Exits 1 with a line on a display that cannot be opened or a window that
+// is gone.
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <typename Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+Owned<Reply> own(Reply* reply) {
+  return Owned<Reply>(reply, &std::free);
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  const auto reply =
+      own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr));
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_get_property_cookie_t askProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
+  return xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+}
+
+// The windows of PID, the children of `parent` and theirs first.
+void listWindows(xcb_connection_t* c, xcb_window_t parent, xcb_atom_t pidAtom, uint32_t pid) {
+  const auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr));
+  if (!tree) return;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  const int count = xcb_query_tree_children_length(tree.get());
+  // Every child's questions sent before the first answer is waited for.
+  std::vector<xcb_get_window_attributes_cookie_t> attributes(count);
+  std::vector<xcb_get_property_cookie_t> pids(count);
+  std::vector<xcb_get_property_cookie_t> names(count);
+  for (int i = 0; i < count; ++i) {
+    attributes[i] = xcb_get_window_attributes(c, children[i]);
+    pids[i] = askProperty(c, children[i], pidAtom);
+    names[i] = askProperty(c, children[i], XCB_ATOM_WM_NAME);
+  }
+  for (int i = 0; i < count; ++i) {
+    const auto state = own(xcb_get_window_attributes_reply(c, attributes[i], nullptr));
+    const auto owner = own(xcb_get_property_reply(c, pids[i], nullptr));
+    const auto name = own(xcb_get_property_reply(c, names[i], nullptr));
+    if (state && state->map_state == XCB_MAP_STATE_VIEWABLE && owner && owner->format == 32 &&
+        xcb_get_property_value_length(owner.get()) >= 4 &&
+        *static_cast<const uint32_t*>(xcb_get_property_value(owner.get())) == pid) {
+      std::string text;
+      if (name && name->format == 8) {
+        text.assign(static_cast<const char*>(xcb_get_property_value(name.get())),
+                    xcb_get_property_value_length(name.get()));
+      }
+      std::printf("%u\t%s\n", children[i], text.c_str());
+    }
+    if (state) listWindows(c, children[i], pidAtom, pid);
+  }
+}
+
+// The window's ancestor among the root window's children (itself if it is
+// one), or XCB_WINDOW_NONE if it is gone.
+xcb_window_t topLevel(xcb_connection_t* c, xcb_window_t w) {
+  for (;;) {
+    const auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    if (!tree) return XCB_WINDOW_NONE;
+    if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return w;
+    w = tree->parent;
+  }
+}
+
+// "x y w h" of the window's outer rectangle, false if it is gone.
+bool printOuter(xcb_connection_t* c, xcb_window_t w, xcb_atom_t extentsAtom) {
+  const auto extents = own(xcb_get_property_reply(c, askProperty(c, w, extentsAtom), nullptr));
+  int32_t left = 0, right = 0, top = 0, bottom = 0;
+  xcb_window_t measured = w;
+  const bool published =
+      extents && extents->format == 32 && xcb_get_property_value_length(extents.get()) >= 16;
+  if (published) {
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(extents.get()));
+    left = static_cast<int32_t>(v[0]);
+    right = static_cast<int32_t>(v[1]);
+    top = static_cast<int32_t>(v[2]);
+    bottom = static_cast<int32_t>(v[3]);
+  } else {
+    measured = topLevel(c, w);
+    if (measured == XCB_WINDOW_NONE) return false;
+  }
+  const auto geometry = own(xcb_get_geometry_reply(c, xcb_get_geometry(c, measured), nullptr));
+  if (!geometry) return false;
+  // The upper-left corner of the border, on the root window.
+  const int16_t border = static_cast<int16_t>(geometry->border_width);
+  const auto corner = own(xcb_translate_coordinates_reply(
+      c, xcb_translate_coordinates(c, measured, geometry->root, -border, -border), nullptr));
+  if (!corner) return false;
+  if (!published) {
+    // The border of the frame, or of a window the manager does not
+    // reparent, is part of what the screen shows of it.
+    right = bottom = 2 * geometry->border_width;
+  }
+  std::printf("%d %d %d %d\n", corner->dst_x - left, corner->dst_y - top,
+              geometry->width + left + right, geometry->height + top + bottom);
+  return true;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: zopzap-test-xwin windows PID | outer ID...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return usage();
+  const std::string command = argv[1];
+  if (command != "windows" && command != "outer") return usage();
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    std::fprintf(stderr, "zopzap-test-xwin: the X display cannot be opened\n");
+    return 1;
+  }
+  int status = 0;
+  if (command == "windows") {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    listWindows(c, screen->root, atom(c, "_NET_WM_PID"),
+                static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)));
+  } else {
+    const xcb_atom_t extentsAtom = atom(c, "_NET_FRAME_EXTENTS");
+    for (int i = 2; i < argc; ++i) {
+      const auto w = static_cast<xcb_window_t>(std::strtoul(argv[i], nullptr, 0));
+      if (!printOuter(c, w, extentsAtom)) {
+        std::fprintf(stderr, "zopzap-test-xwin: no window %s\n", argv[i]);
+        status = 1;
+      }
+    }
+  }
+  std::fflush(stdout);
+  xcb_disconnect(c);
+  return status;
+}
