@@ -5,20 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "x11/reply.h"
+
 namespace x11 {
-
-namespace {
-
-// A reply of xcb's, freed with it.
-template <typename Reply>
-using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-Owned<Reply> own(Reply* reply) {
-  return Owned<Reply>(reply, &std::free);
-}
-
-}  // namespace
 
 xcb_window_t Connection::root() const {
   return xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;

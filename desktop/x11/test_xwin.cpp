@@ -21,15 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "x11/reply.h"
+
 namespace {
 
-template <typename Reply>
-using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-Owned<Reply> own(Reply* reply) {
-  return Owned<Reply>(reply, &std::free);
-}
+using x11::own;
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   const auto reply =
