@@ -246,7 +246,9 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       [ -z "$missing" ] && { echo "$last"; return 0; }
       sleep 0.2
     done
-    fail "no follower at '$missing' (sprites: $last; windows:$seen)"
+    local extents="" w
+    for w in $windows; do extents="$extents $w:$(frame_extents "$w")"; done
+    fail "no follower at '$missing' (sprites: $last; windows:$seen; frame extents:$extents)"
   }
 
   case $scenario in
