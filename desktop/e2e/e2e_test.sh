@@ -9,6 +9,8 @@
 # E2E_WMS: the window managers besides openbox (default: all of them);
 # E2E_SIZE: only the scenarios on a screen of this size (e.g. 1920x1080).
 set -u
+# shellcheck source-path=SCRIPTDIR source=ticks.sh
+. "$(dirname "$0")/ticks.sh"
 bin=$1 src=$2
 shift 2
 # The checks' questions of the X server (the program's windows, their outer
@@ -69,25 +71,22 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     ext=${ext#*= }
     echo "${ext// /}"
   }
-  # ours: the program's viewable windows; named NAME: those captioned NAME.
+  # ours: the program's viewable windows; ours = NAME: those captioned
+  # NAME; ours != PART: those whose caption does not hold PART.
   ours() {
     local id name
-    while IFS=$'\t' read -r id name; do echo "$id"; done < <("$xwin" windows "$pid" 2>/dev/null)
-  }
-  named() {
-    local id name
     while IFS=$'\t' read -r id name; do
-      [ "$name" != "$1" ] || echo "$id"
+      case ${1:-} in
+        =) [ "$name" = "$2" ] || continue ;;
+        !=) [[ $name != *"$2"* ]] || continue ;;
+      esac
+      echo "$id"
     done < <("$xwin" windows "$pid" 2>/dev/null)
   }
+  named() { ours '=' "$1"; }
   bar() { named "Quarrix Zop-Zap Moxel"; }
   # Ours but the bar and the About box: the paddles (" ") and the puck (no caption).
-  followers() {
-    local id name
-    while IFS=$'\t' read -r id name; do
-      [[ $name == *Quarrix* ]] || echo "$id"
-    done < <("$xwin" windows "$pid" 2>/dev/null)
-  }
+  followers() { ours '!=' Quarrix; }
   ticks() { grep -c '^tick' "$trace"; }
   # The active window, and making one active; where the window manager has
   # no _NET_ACTIVE_WINDOW (twm), the window with the keyboard focus.
@@ -139,10 +138,10 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   # leaves the client area less than the buttons need (33, or the window
   # manager's least client height), then as much more as that takes.
   wanted_bar() {
-    local ext l r t b h ch min=${WM_MIN_CLIENT:-$(px 33)}
+    local ext t b h ch min=${WM_MIN_CLIENT:-$(px 33)}
     ext=$(frame_extents "$1")
     if [ -n "$ext" ]; then
-      IFS=, read -r l r t b <<<"$ext"
+      IFS=, read -r _ _ t b <<<"$ext"
       h=$((t + b + min))
     else
       # The frame's height less the client's is what the frame takes.
@@ -188,12 +187,15 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     paddles=$(named ' ')
     for _ in $(seq 20); do
       kill -STOP "$pid"
-      read -r x y w h <<<"$(outer "$1")"
       covered=""
-      for p in $paddles; do
-        read -r px py pw ph <<<"$(outer "$p")"
-        [ $px -lt $((x + w)) ] && [ $x -lt $((px + pw)) ] && [ $py -lt $((y + h)) ] && [ $y -lt $((py + ph)) ] && covered=1
-      done
+      # WINDOW's rectangle first, then the paddles'.
+      # shellcheck disable=SC2086
+      {
+        read -r x y w h
+        while read -r px py pw ph; do
+          [ $px -lt $((x + w)) ] && [ $x -lt $((px + pw)) ] && [ $py -lt $((y + h)) ] && [ $y -lt $((py + ph)) ] && covered=1
+        done
+      } < <("$xwin" outer "$1" $paddles)
       [ -z "$covered" ] && return 0
       kill -CONT "$pid"
       sleep 0.1
@@ -226,8 +228,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     for attempt in 1 2 3; do
       kill -STOP "$pid"
       sleep 0.3
-      last=$(grep '^tick' "$trace" | tail -n1)
-      read -r _ _ _ pl pt _ gl gt _ rl rt _ _ <<<"$last"
+      last_tick "$trace"
       seen=""
       # shellcheck disable=SC2086
       while read -r line; do seen="$seen|$line"; done < <("$xwin" outer $windows)
@@ -369,7 +370,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # The dancer is drawn and dances: the picture box (its middle, past
       # the bevels) holds many colours, and changes within a second. Not
       # where other windows may cover it (twm keeps nothing above).
-      puck=$(for w in $(followers); do xprop -id "$w" WM_NAME | grep -q '" "' || echo "$w"; done)
+      puck=$(named "")
       if [ -z "${WM_NO_ABOVE:-}" ]; then
         boxes=""
         for i in 1 2 3 4; do
