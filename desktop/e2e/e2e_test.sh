@@ -33,7 +33,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     # Any argument but --help and --version is ignored.
     XDG_RUNTIME_DIR=$work ZOPZAP_TRACE=$trace "$bin" --no-such-option 2>"$work/stderr" &
     pid=$!
-    for _ in $(seq 100); do grep -q '^bar' "$trace" 2>/dev/null && break; sleep 0.05; done
+    for _ in {1..100}; do traced bar "$trace" && break; sleep 0.05; done
     grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 5 s: $(cat "$work/stderr")"
     sleep 0.3  # the window manager settles the bar's frame
     # A window manager that keeps the bar maximized has it mapped again
@@ -41,12 +41,12 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     local b
     # A window manager that is still starting up (enlightenment) may map
     # the windows seconds later.
-    for _ in $(seq 100); do
+    for _ in {1..100}; do
       b=$(bar)
       [ -n "$b" ] && break
       sleep 0.1
     done
-    for _ in $(seq 40); do
+    for _ in {1..40}; do
       xprop -id "$b" _NET_WM_STATE 2>/dev/null | grep -q MAXIMIZED || break
       sleep 0.1
     done
@@ -87,30 +87,34 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   bar() { named "Quarrix Zop-Zap Moxel"; }
   # Ours but the bar and the About box: the paddles (" ") and the puck (no caption).
   followers() { ours '!=' Quarrix; }
+  # shown N: whether the program shows N windows.
+  shown() {
+    local windows
+    mapfile -t windows < <("$xwin" windows "$pid" 2>/dev/null)
+    [ ${#windows[@]} -eq "$1" ]
+  }
   ticks() { grep -c '^tick' "$trace"; }
-  # The active window, and making one active; where the window manager has
-  # no _NET_ACTIVE_WINDOW (twm), the window with the keyboard focus.
-  active() { xdotool getactivewindow 2>/dev/null || xdotool getwindowfocus -f; }
+  # Making a window active; where the window manager has no
+  # _NET_ACTIVE_WINDOW (twm), giving it the keyboard focus.
   activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
   # ends_within MS: waits up to MS for the program to end; sets status and
   # took (milliseconds), fails if it is still running.
   ends_within() {
-    local t0 t1
-    t0=$(date +%s%N)
-    for _ in $(seq $(($1 / 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
+    local t0=${EPOCHREALTIME/./} t1 i
+    for ((i = 0; i < $1 / 10; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
     kill -0 "$pid" 2>/dev/null && fail "still running $1 ms later"
-    t1=$(date +%s%N)
+    t1=${EPOCHREALTIME/./}
     wait "$pid"
     status=$?
     pid=""
-    took=$(((t1 - t0) / 1000000))
+    took=$(((t1 - t0) / 1000))
   }
   # stop_program: a program that a failed check left running is asked to
   # end, and killed if it has not 5 s later (a hung one ignores SIGTERM).
   stop_program() {
     [ -n "$pid" ] || return 0
     kill "$pid" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+    for _ in {1..50}; do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
     kill -KILL "$pid" 2>/dev/null
   }
   close_order() { sed -n 's/^close \([A-Za-z]*\).*/\1/p' "$trace" | tr '\n' ' '; }
@@ -185,7 +189,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   uncovered() {
     local x y w h px py pw ph covered paddles
     paddles=$(named ' ')
-    for _ in $(seq 20); do
+    for _ in {1..20}; do
       kill -STOP "$pid"
       covered=""
       # WINDOW's rectangle first, then the paddles'.
@@ -222,8 +226,25 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   # sprite's place with the follower's size.
   # A stop can fall between a tick's moves and its trace line, so a
   # mismatch is looked at again, up to three stops.
+  # wanted_places: the followers' outer rectangles the last tick wants
+  # (red paddle, white paddle, puck), in X pixels, into the array wants.
+  wanted_places() {
+    local ox=${origin_x:-0} s=${SCALE:-1}
+    if [[ $s =~ ^[0-9]+$ ]]; then
+      wants=("$((rl * s + ox)) $((rt * s)) $((30 * s)) $((100 * s))"
+        "$((gl * s + ox)) $((gt * s)) $((30 * s)) $((100 * s))"
+        "$((pl * s + ox)) $((pt * s)) $((125 * s)) $((121 * s))")
+    else
+      mapfile -t wants < <(awk -v s="$s" -v ox="$ox" -v places="$rl $rt 30 100 $gl $gt 30 100 $pl $pt 125 121" '
+        function px(v, r) { r = v * s; return r < 0 ? -int(-r + 0.5) : int(r + 0.5) }
+        BEGIN {
+          n = split(places, v, " ")
+          for (i = 1; i <= n; i += 4) printf "%d %d %d %d\n", px(v[i]) + ox, px(v[i + 1]), px(v[i + 2]), px(v[i + 3])
+        }')
+    fi
+  }
   check_places() {
-    local attempt last seen missing ox=${origin_x:-0} windows line
+    local attempt last seen missing windows line wants want
     windows=$(followers)
     for attempt in 1 2 3; do
       kill -STOP "$pid"
@@ -234,10 +255,9 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       while read -r line; do seen="$seen|$line"; done < <("$xwin" outer $windows)
       kill -CONT "$pid"
       missing=""
-      for want in "$(($(px "$rl") + ox)) $(px "$rt") $(px 30) $(px 100)" \
-        "$(($(px "$gl") + ox)) $(px "$gt") $(px 30) $(px 100)" \
-        "$(($(px "$pl") + ox)) $(px "$pt") $(px 125) $(px 121)"; do
-        grep -qF "|$want" <<<"$seen|" && continue
+      wanted_places
+      for want in "${wants[@]}"; do
+        [[ "$seen|" == *"|$want|"* ]] && continue
         # metacity, marco, mutter and kwin hold every window wholly on the
         # screen, icewm its client area inside the work area, xfwm4 29
         # pixels of it on the screen.
@@ -327,7 +347,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # A window manager that maximizes late (mutter) makes the bar settle
       # a little later, and one that keeps it maximized or tiled has it
       # mapped again after two seconds (awesome, xmonad): it has four.
-      for _ in $(seq 40); do
+      for _ in {1..40}; do
         want=$(wanted_bar "$b" "$want_left") got=$(outer "$b")
         [ "$got" = "$want" ] && break
         sleep 0.1
@@ -339,29 +359,26 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # With no window manager to edit it, Qt's own state stays.
       supported=$(xprop -root _NET_SUPPORTED 2>/dev/null)
       [ "$supported" = "_NET_SUPPORTED:  not found." ] && supported=_NET_WM_STATE_ABOVE,_NET_WM_DESKTOP
-      wants() { grep -q "$1\b" <<<"$supported"; }
+      wants() { [[ $supported =~ $1([^A-Z_]|$) ]]; }
       for w in $(ours); do
+        props=$(xprop -id "$w" _NET_WM_STATE _NET_WM_DESKTOP WM_HINTS)
         # fvwm refuses the state; enlightenment keeps the followers above
         # without listing it.
         if wants _NET_WM_STATE_ABOVE && [ "$WM_NAME" != fvwm ] && { [ -z "${WM_UNLISTED_ABOVE:-}" ] || [ "$w" = "$b" ]; }; then
-          xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "$w not above"
+          [[ $props == *_NET_WM_STATE_ABOVE* ]] || fail "$w not above"
         fi
         # openbox makes a window sticky by its desktop alone (it does not
         # list _NET_WM_STATE_STICKY as supported and drops the state);
         # bspwm by the state alone. herbstluftwm keeps every window on one
         # of its tags.
         if { wants _NET_WM_DESKTOP || wants _NET_WM_STATE_STICKY; } && [ "$WM_NAME" != herbstluftwm ]; then
-          xprop -id "$w" _NET_WM_DESKTOP | grep -q '= 4294967295' ||
-            xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_STICKY || fail "$w not on all desktops"
+          [[ $props == *"= 4294967295"* || $props == *_NET_WM_STATE_STICKY* ]] || fail "$w not on all desktops"
         fi
-        xprop -id "$w" WM_HINTS | grep -q 'input or input focus: False' && [ "$w" = "$b" ] && fail "bar refuses focus"
-      done
-      for w in $(followers); do
-        ! wants _NET_WM_STATE_SKIP_TASKBAR || xprop -id "$w" _NET_WM_STATE | grep -q SKIP_TASKBAR ||
-          fail "follower $w on the task bar"
-        ! wants _NET_WM_STATE_SKIP_PAGER || xprop -id "$w" _NET_WM_STATE | grep -q SKIP_PAGER ||
-          fail "follower $w on the pager"
-        xprop -id "$w" WM_HINTS | grep -q 'input or input focus: False' || fail "follower $w takes focus"
+        [[ $props == *"input or input focus: False"* ]] && [ "$w" = "$b" ] && fail "bar refuses focus"
+        [ "$w" = "$b" ] && continue
+        ! wants _NET_WM_STATE_SKIP_TASKBAR || [[ $props == *SKIP_TASKBAR* ]] || fail "follower $w on the task bar"
+        ! wants _NET_WM_STATE_SKIP_PAGER || [[ $props == *SKIP_PAGER* ]] || fail "follower $w on the pager"
+        [[ $props == *"input or input focus: False"* ]] || fail "follower $w takes focus"
       done
       first=$(check_places) || exit 1
       sleep 1
@@ -381,10 +398,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
           # three stops.
           for _ in 1 2 3; do
             uncovered "$puck" || fail "the paddles covered the puck for two seconds"
-            import -window "$puck" "$work/puck.png"
+            box=$("$xwin" picture "$puck" "$(px 100)") || fail "no picture of the puck"
             kill -CONT "$pid"
-            box=$(convert "$work/puck.png" -gravity center -crop "$(px 100)x$(px 100)+0+0" +repage \
-              -format '%k %#' info:)
             [ "${box%% *}" -ge 8 ] && break
             sleep 0.1
           done
@@ -447,10 +462,10 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       xdotool mousemove --sync --window "$other" 10 10
       activate "$other"
       before=$(ticks)
-      for _ in $(seq 30); do
-        [ "$(active)" = "$other" ] || fail "the active window changed to $(active)"
-        sleep 0.1
-      done
+      # Watched every 10 ms for 3 s (the helper reads the active window
+      # as xdotool does: the keyboard focus where the window manager has no
+      # _NET_ACTIVE_WINDOW, twm).
+      changed=$("$xwin" active-stays "$other" 3000) || fail "the active window changed to $changed"
       [ $(( $(ticks) - before )) -ge 40 ] || fail "too few ticks while watching the focus"
       # The real stacking: the order of the top-level frames among the root
       # window's children, top first (a window manager's
@@ -491,9 +506,9 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       xdotool mousemove --sync --window "$box" 10 10
       timeout 5 bash -c "$(declare -f activate); activate $box" || true
       for attempt in 1 2; do
-        for _ in $(seq 40); do [ "$(xdotool getwindowfocus)" = "$box" ] && break; sleep 0.05; done
+        for _ in {1..40}; do [ "$(xdotool getwindowfocus)" = "$box" ] && break; sleep 0.05; done
         xdotool key Return
-        for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break 2; sleep 0.05; done
+        for _ in {1..40}; do traced about-closed "$trace" && break 2; sleep 0.05; done
         [ "$WM_NAME" = xmonad ] && [ $attempt = 1 ] || break
         echo "  about: Return lost, the box clicked"
         xdotool mousemove --sync --window "$box" 10 10 click 1
@@ -531,7 +546,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # the map (enlightenment), mapped again and then withdrawn and mapped
       # again, within a few seconds.
       sleep 0.4
-      for _ in $(seq 56); do [ "$(ours | wc -l)" -eq 4 ] && break; sleep 0.1; done
+      for _ in {1..56}; do shown 4 && break; sleep 0.1; done
       [ "$(ours | wc -l)" -eq 4 ] || fail "minimized followers stayed hidden: $(ours | wc -l) windows shown"
       for w in $(followers); do wmctrl -i -c "$w"; done
       sleep 0.4
@@ -566,7 +581,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       mkfifo "$work/fifo"
       XDG_RUNTIME_DIR=$work ZOPZAP_TRACE=$work/fifo "$bin" 2>"$work/stderr" &
       pid=$!
-      for _ in $(seq 100); do [ "$(ours | wc -l)" -eq 4 ] && break; sleep 0.05; done
+      for _ in {1..100}; do shown 4 && break; sleep 0.05; done
       [ "$(ours | wc -l)" -eq 4 ] || fail "no show within 5 s with a trace no one reads"
       [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q 'cannot write the trace' "$work/stderr" ||
         fail "the unread trace: $(cat "$work/stderr")"

@@ -1,11 +1,32 @@
-# The trace's tick lines, for the end-to-end scripts that source this.
+# The trace's lines, for the end-to-end scripts that source this.
 # A tick line: "tick MS puck L T green L T red L T requests N".
+#
+# The checks poll the trace and the X server many times a second in
+# twenty-odd sessions at once, and on a virtual machine each process
+# started costs milliseconds of a core, ten times more when the cores are
+# busy: what polls is bash's own (sleep is bash's loadable builtin where
+# bash-builtins is installed, as scripts/install-deps does).
+enable -f /usr/lib/bash/sleep sleep 2>/dev/null || true
 
 # last_tick TRACE: the last tick's line into `last`, its places into pl pt
 # (the puck's window), gl gt (the white paddle's), rl rt (the red one's).
 last_tick() {
-  last=$(grep '^tick' "$1" | tail -n 1 || true)
+  local lines i
+  mapfile -t lines <"$1"
+  last=""
+  for ((i = ${#lines[@]} - 1; i >= 0; i--)); do
+    [[ ${lines[i]} == "tick "* ]] && { last=${lines[i]}; break; }
+  done
   read -r _ _ _ pl pt _ gl gt _ rl rt _ <<<"$last"
+}
+
+# traced PREFIX TRACE: whether a line of TRACE (a file that may not be there
+# yet) starts with PREFIX.
+traced() {
+  local line
+  [ -f "$2" ] || return 1
+  while IFS= read -r line; do [[ $line == "$1"* ]] && return 0; done <"$2"
+  return 1
 }
 
 # within X Y LEFT TOP [MARGIN]: (X, Y) lies in a puck window's bounds

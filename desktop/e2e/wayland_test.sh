@@ -76,7 +76,7 @@ else
   server=$!
   pids+=("$server")
 fi
-for _ in $(seq 200); do [ -S "$work/run/wayland-1" ] && break; sleep 0.05; done
+for _ in {1..200}; do [ -S "$work/run/wayland-1" ] && break; sleep 0.05; done
 [ -S "$work/run/wayland-1" ] || fail "$compositor did not start"
 client=("${as[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-1)
 trace=$work/run/trace
@@ -132,12 +132,12 @@ start() {
     [ "$(colour 14 16)" != 000000 ] || fail "no About button on the start window"
     break
   done
-  for _ in $(seq 100); do grep -q '^bar' "$trace" 2>/dev/null && break; sleep 0.05; done
+  for _ in {1..100}; do traced bar "$trace" && break; sleep 0.05; done
   grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 5 s: $(cat "$work/stderr")"
 }
 # Waits up to 3 s for the show to end with status 0.
 ended_with_0() {
-  for _ in $(seq 60); do kill -0 "$show" 2>/dev/null || break; sleep 0.05; done
+  for _ in {1..60}; do kill -0 "$show" 2>/dev/null || break; sleep 0.05; done
   kill -0 "$show" 2>/dev/null && fail "$1: the program still runs"
   local status=0
   wait "$show" || status=$?
@@ -153,7 +153,7 @@ click() { pointer "$1,$(($2 + 1))" wait "$1,$2" wait press release; }
 # a follower's too. clear_click X Y: a click there once it is clear.
 wait_clear() {
   local _ last pl pt gl gt rl rt
-  for _ in $(seq 100); do
+  for _ in {1..100}; do
     last_tick "$trace"
     within "$1" "$2" "$pl" "$pt" 100 || within "$1" "$2" "$gl" "$gt" 100 ||
       within "$1" "$2" "$rl" "$rt" 100 || return 0
@@ -235,7 +235,7 @@ title=$(colour $((bar_left + 3)) 30)
 # followers to pass: then it is clicked once more, and said.)
 for attempt in 1 2; do
   clear_click $((bar_left + 50)) 45
-  for _ in $(seq 40); do grep -q '^about-open' "$trace" && break; sleep 0.05; done
+  for _ in {1..40}; do traced about-open "$trace" && break; sleep 0.05; done
   grep -q '^about-open' "$trace" && break
   echo "wayland_test ($compositor, $size at $scale): About clicked again" >&2
 done
@@ -244,7 +244,7 @@ before=$(ticks)
 sleep 1
 [ $(($(ticks) - before)) -ge 15 ] || fail "the rally stopped while the box was open"
 key Return 28
-for _ in $(seq 40); do grep -q '^about-closed' "$trace" && break; sleep 0.05; done
+for _ in {1..40}; do traced about-closed "$trace" && break; sleep 0.05; done
 grep -q '^about-closed' "$trace" || fail "Enter did not close the box"
 # The box had the keyboard; no follower ever has it (KWin gives it to the
 # bar when its buttons are clicked, as X11 window managers do).
@@ -253,19 +253,19 @@ grep -q '^keyboard [a-zA-Z]*PaddleWindow\|^keyboard puckWindow' "$trace" &&
   fail "a follower took the keyboard: $(grep '^keyboard' "$trace" | tr '\n' ' ')"
 # Again, and Escape closes it.
 clear_click $((bar_left + 50)) 45
-for _ in $(seq 40); do [ "$(grep -c '^about-open' "$trace")" -eq 2 ] && break; sleep 0.05; done
+for _ in {1..40}; do [ "$(grep -c '^about-open' "$trace")" -eq 2 ] && break; sleep 0.05; done
 [ "$(grep -c '^about-open' "$trace")" -eq 2 ] || fail "About did not open the box again"
 key Escape 1
-for _ in $(seq 40); do [ "$(grep -c '^about-closed' "$trace")" -eq 2 ] && break; sleep 0.05; done
+for _ in {1..40}; do [ "$(grep -c '^about-closed' "$trace")" -eq 2 ] && break; sleep 0.05; done
 [ "$(grep -c '^about-closed' "$trace")" -eq 2 ] || fail "Escape did not close the box"
 # Once more, and a click on OK (at the box's bottom right, the box centred
 # on the output at the size the trace tells) closes it.
 clear_click $((bar_left + 50)) 45
-for _ in $(seq 40); do [ "$(grep -c '^about-box' "$trace")" -eq 3 ] && break; sleep 0.05; done
+for _ in {1..40}; do [ "$(grep -c '^about-box' "$trace")" -eq 3 ] && break; sleep 0.05; done
 read -r _ bw bh _ <<<"$(grep '^about-box' "$trace" | tail -n 1)"
 [ -n "${bh:-}" ] || fail "About did not open the box a third time"
 click $(((cw - bw) / 2 + bw - 45)) $(((ch - bh) / 2 + bh - 22))
-for _ in $(seq 40); do [ "$(grep -c '^about-closed' "$trace")" -eq 3 ] && break; sleep 0.05; done
+for _ in {1..40}; do [ "$(grep -c '^about-closed' "$trace")" -eq 3 ] && break; sleep 0.05; done
 [ "$(grep -c '^about-closed' "$trace")" -eq 3 ] || fail "a click on OK did not close the box"
 
 # With the box closed, a key goes elsewhere than to a follower (the
@@ -303,7 +303,7 @@ ended_with_0 SIGTERM
 start
 kill -KILL "$server"
 { wait "$server"; } 2>/dev/null || true  # no "Killed" line from the shell
-for _ in $(seq 60); do kill -0 "$show" 2>/dev/null || break; sleep 0.05; done
+for _ in {1..60}; do kill -0 "$show" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$show" 2>/dev/null && fail "the program outlived its compositor by 3 s"
 status=0
 wait "$show" || status=$?

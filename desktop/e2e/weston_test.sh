@@ -45,7 +45,7 @@ started+=($!)
 ZOPZAP_TRACE=$trace "$bin" 2>"$work/stderr" &
 show=$!
 started+=("$show")
-for _ in $(seq 200); do grep -q '^bar' "$trace" 2>/dev/null && break; sleep 0.05; done
+for _ in {1..200}; do traced bar "$trace" && break; sleep 0.05; done
 grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 10 s: $(cat "$work/stderr")"
 grep -q '^followers unmanaged' "$trace" || fail "the trace does not say the followers bypass weston"
 pools() { grep -a -c 'wl_shm@[0-9]*\.create_pool' "$WESTON_LOG"; }

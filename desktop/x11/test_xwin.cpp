@@ -10,14 +10,30 @@
 //                                  _NET_FRAME_EXTENTS, or else the
 //                                  window's ancestor among the root
 //                                  window's children, border and all.
+//   zopzap-test-xwin picture ID SIZE
+//                                  the SIZE x SIZE square in the middle of
+//                                  what the screen shows of the window:
+//                                  "colours checksum", the number of
+//                                  distinct colours and a checksum of the
+//                                  pixels (equal pictures, equal sums)
+//   zopzap-test-xwin active-stays ID MS
+//                                  watches the active window for MS
+//                                  milliseconds (_NET_ACTIVE_WINDOW where
+//                                  the window manager supports it, else
+//                                  the keyboard focus): exits 1 with the
+//                                  other window's id when it is not ID
 // Exits 1 with a line on a display that cannot be opened or a window that
 // is gone.
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "x11/reply.h"
@@ -114,8 +130,92 @@ bool printOuter(xcb_connection_t* c, xcb_window_t w, xcb_atom_t extentsAtom) {
   return true;
 }
 
+// "colours checksum" of the SIZE x SIZE square in the window's middle, the
+// part of it on the screen (the X server shows nothing of the rest); false
+// if the window is gone or none of the square is on the screen. A 24-bit
+// screen's pixels, as xcb gives them in Z format: 32 bits each, the top
+// byte unused.
+bool printPicture(xcb_connection_t* c, xcb_window_t w, int size) {
+  const auto geometry = own(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+  if (!geometry || size < 1) return false;
+  const auto origin = own(xcb_translate_coordinates_reply(
+      c, xcb_translate_coordinates(c, w, geometry->root, 0, 0), nullptr));
+  if (!origin) return false;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const int left = std::max((geometry->width - size) / 2, -origin->dst_x);
+  const int top = std::max((geometry->height - size) / 2, -origin->dst_y);
+  const int right =
+      std::min((geometry->width - size) / 2 + size, screen->width_in_pixels - origin->dst_x);
+  const int bottom =
+      std::min((geometry->height - size) / 2 + size, screen->height_in_pixels - origin->dst_y);
+  if (right <= left || bottom <= top) return false;
+  const int width = right - left, height = bottom - top;
+  const auto image = own(
+      xcb_get_image_reply(c,
+                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, static_cast<int16_t>(left),
+                                        static_cast<int16_t>(top), static_cast<uint16_t>(width),
+                                        static_cast<uint16_t>(height), ~0u),
+                          nullptr));
+  if (!image || image->depth != 24 || xcb_get_image_data_length(image.get()) < 4 * width * height) {
+    return false;
+  }
+  const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image.get()));
+  std::unordered_set<uint32_t> colours;
+  uint64_t sum = 14695981039346656037u;  // FNV-1a over the pixels in order
+  for (int i = 0; i < width * height; ++i) {
+    const uint32_t pixel = pixels[i] & 0xffffffu;
+    colours.insert(pixel);
+    sum = (sum ^ pixel) * 1099511628211u;
+  }
+  std::printf("%zu %016llx\n", colours.size(), static_cast<unsigned long long>(sum));
+  return true;
+}
+
+// Whether the window manager lists ATOM in _NET_SUPPORTED.
+bool supported(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wanted) {
+  const auto list = own(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
+  if (!list || list->format != 32) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
+  const int count = xcb_get_property_value_length(list.get()) / 4;
+  for (int i = 0; i < count; ++i) {
+    if (atoms[i] == wanted) return true;
+  }
+  return false;
+}
+
+// Polls the active window every 10 ms for `ms` milliseconds; false (and the
+// other window's id printed) as soon as it is not `wanted`.
+bool activeStays(xcb_connection_t* c, xcb_window_t wanted, long ms) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const xcb_atom_t activeAtom = atom(c, "_NET_ACTIVE_WINDOW");
+  const bool ewmh = supported(c, root, activeAtom);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    xcb_window_t active = XCB_WINDOW_NONE;
+    if (ewmh) {
+      const auto reply = own(xcb_get_property_reply(
+          c, xcb_get_property(c, 0, root, activeAtom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+      if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4) {
+        active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+      }
+    } else {
+      const auto focus = own(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+      if (focus) active = focus->focus;
+    }
+    if (active != wanted) {
+      std::printf("%u\n", active);
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= end) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 int usage() {
-  std::fprintf(stderr, "usage: zopzap-test-xwin windows PID | outer ID...\n");
+  std::fprintf(stderr,
+               "usage: zopzap-test-xwin windows PID | outer ID... | picture ID SIZE |"
+               " active-stays ID MS\n");
   return 2;
 }
 
@@ -124,7 +224,9 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const std::string command = argv[1];
-  if (command != "windows" && command != "outer") return usage();
+  const bool twoArguments = command == "picture" || command == "active-stays";
+  if (command != "windows" && command != "outer" && !twoArguments) return usage();
+  if (twoArguments && argc != 4) return usage();
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) {
     std::fprintf(stderr, "zopzap-test-xwin: the X display cannot be opened\n");
@@ -135,6 +237,18 @@ int main(int argc, char** argv) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     listWindows(c, screen->root, atom(c, "_NET_WM_PID"),
                 static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)));
+  } else if (command == "picture") {
+    if (!printPicture(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)),
+                      std::atoi(argv[3]))) {
+      std::fprintf(stderr, "zopzap-test-xwin: no %s x %s picture of window %s\n", argv[3], argv[3],
+                   argv[2]);
+      status = 1;
+    }
+  } else if (command == "active-stays") {
+    status = activeStays(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)),
+                         std::atol(argv[3]))
+                 ? 0
+                 : 1;
   } else {
     const xcb_atom_t extentsAtom = atom(c, "_NET_FRAME_EXTENTS");
     for (int i = 2; i < argc; ++i) {
