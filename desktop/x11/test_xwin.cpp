@@ -131,10 +131,10 @@ bool printOuter(xcb_connection_t* c, xcb_window_t w, xcb_atom_t extentsAtom) {
 }
 
 // "colours checksum" of the SIZE x SIZE square in the window's middle, the
-// part of it on the screen (the X server shows nothing of the rest); false
-// if the window is gone or none of the square is on the screen. A 24-bit
-// screen's pixels, as xcb gives them in Z format: 32 bits each, the top
-// byte unused.
+// part of it inside the window (a frame may leave the client area smaller)
+// and on the screen (the X server shows nothing of the rest); false if the
+// window is gone or none of the square is left. A 24-bit screen's pixels,
+// as xcb gives them in Z format: 32 bits each, the top byte unused.
 bool printPicture(xcb_connection_t* c, xcb_window_t w, int size) {
   const auto geometry = own(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
   if (!geometry || size < 1) return false;
@@ -142,12 +142,13 @@ bool printPicture(xcb_connection_t* c, xcb_window_t w, int size) {
       c, xcb_translate_coordinates(c, w, geometry->root, 0, 0), nullptr));
   if (!origin) return false;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  const int left = std::max((geometry->width - size) / 2, -origin->dst_x);
-  const int top = std::max((geometry->height - size) / 2, -origin->dst_y);
+  const int squareLeft = (geometry->width - size) / 2, squareTop = (geometry->height - size) / 2;
+  const int left = std::max({squareLeft, 0, -origin->dst_x});
+  const int top = std::max({squareTop, 0, -origin->dst_y});
   const int right =
-      std::min((geometry->width - size) / 2 + size, screen->width_in_pixels - origin->dst_x);
+      std::min({squareLeft + size, int{geometry->width}, screen->width_in_pixels - origin->dst_x});
   const int bottom =
-      std::min((geometry->height - size) / 2 + size, screen->height_in_pixels - origin->dst_y);
+      std::min({squareTop + size, int{geometry->height}, screen->height_in_pixels - origin->dst_y});
   if (right <= left || bottom <= top) return false;
   const int width = right - left, height = bottom - top;
   const auto image = own(
