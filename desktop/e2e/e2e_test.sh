@@ -360,26 +360,41 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       supported=$(xprop -root _NET_SUPPORTED 2>/dev/null)
       [ "$supported" = "_NET_SUPPORTED:  not found." ] && supported=_NET_WM_STATE_ABOVE,_NET_WM_DESKTOP
       wants() { [[ $supported =~ $1([^A-Z_]|$) ]]; }
-      for w in $(ours); do
-        props=$(xprop -id "$w" _NET_WM_STATE _NET_WM_DESKTOP WM_HINTS)
-        # fvwm refuses the state; enlightenment keeps the followers above
-        # without listing it.
-        if wants _NET_WM_STATE_ABOVE && [ "$WM_NAME" != fvwm ] && { [ -z "${WM_UNLISTED_ABOVE:-}" ] || [ "$w" = "$b" ]; }; then
-          [[ $props == *_NET_WM_STATE_ABOVE* ]] || fail "$w not above"
-        fi
-        # openbox makes a window sticky by its desktop alone (it does not
-        # list _NET_WM_STATE_STICKY as supported and drops the state);
-        # bspwm by the state alone. herbstluftwm keeps every window on one
-        # of its tags.
-        if { wants _NET_WM_DESKTOP || wants _NET_WM_STATE_STICKY; } && [ "$WM_NAME" != herbstluftwm ]; then
-          [[ $props == *"= 4294967295"* || $props == *_NET_WM_STATE_STICKY* ]] || fail "$w not on all desktops"
-        fi
-        [[ $props == *"input or input focus: False"* ]] && [ "$w" = "$b" ] && fail "bar refuses focus"
-        [ "$w" = "$b" ] && continue
-        ! wants _NET_WM_STATE_SKIP_TASKBAR || [[ $props == *SKIP_TASKBAR* ]] || fail "follower $w on the task bar"
-        ! wants _NET_WM_STATE_SKIP_PAGER || [[ $props == *SKIP_PAGER* ]] || fail "follower $w on the pager"
-        [[ $props == *"input or input focus: False"* ]] || fail "follower $w takes focus"
+      # wrong_state: what is wrong with the windows' states, or nothing.
+      wrong_state() {
+        local w props
+        for w in $(ours); do
+          props=$(xprop -id "$w" _NET_WM_STATE _NET_WM_DESKTOP WM_HINTS)
+          # fvwm refuses the state; enlightenment keeps the followers above
+          # without listing it.
+          if wants _NET_WM_STATE_ABOVE && [ "$WM_NAME" != fvwm ] && { [ -z "${WM_UNLISTED_ABOVE:-}" ] || [ "$w" = "$b" ]; }; then
+            [[ $props == *_NET_WM_STATE_ABOVE* ]] || { echo "$w not above"; return; }
+          fi
+          # openbox makes a window sticky by its desktop alone (it does not
+          # list _NET_WM_STATE_STICKY as supported and drops the state);
+          # bspwm by the state alone. herbstluftwm keeps every window on one
+          # of its tags.
+          if { wants _NET_WM_DESKTOP || wants _NET_WM_STATE_STICKY; } && [ "$WM_NAME" != herbstluftwm ]; then
+            [[ $props == *"= 4294967295"* || $props == *_NET_WM_STATE_STICKY* ]] ||
+              { echo "$w not on all desktops"; return; }
+          fi
+          [[ $props == *"input or input focus: False"* ]] && [ "$w" = "$b" ] && { echo "bar refuses focus"; return; }
+          [ "$w" = "$b" ] && continue
+          ! wants _NET_WM_STATE_SKIP_TASKBAR || [[ $props == *SKIP_TASKBAR* ]] ||
+            { echo "follower $w on the task bar"; return; }
+          ! wants _NET_WM_STATE_SKIP_PAGER || [[ $props == *SKIP_PAGER* ]] || { echo "follower $w on the pager"; return; }
+          [[ $props == *"input or input focus: False"* ]] || { echo "follower $w takes focus"; return; }
+        done
+      }
+      # A window manager sets the states of a window it manages in its own
+      # time (openbox gives one mapped again its desktop a moment later):
+      # a wrong one is looked at again for up to a second and a half.
+      for _ in 1 2 3 4; do
+        wrong=$(wrong_state)
+        [ -z "$wrong" ] && break
+        sleep 0.5
       done
+      [ -z "$wrong" ] || fail "$wrong"
       first=$(check_places) || exit 1
       sleep 1
       second=$(check_places) || exit 1
