@@ -269,7 +269,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     done
     local extents="" w
     for w in $windows; do extents="$extents $w:$(frame_extents "$w")"; done
-    fail "no follower at '$missing' (sprites: $last; windows:$seen; frame extents:$extents)"
+    fail "no follower at '$missing' (sprites: $last; windows:$seen; frame extents:$extents; the program's frames and shifts: $(grep -E '^(sides|shift) ' "$trace" | tail -n 12 | tr '\n' ';'))"
   }
 
   case $scenario in

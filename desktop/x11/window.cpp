@@ -256,6 +256,15 @@ void Window::frameChanged(bool reframed) {
 void Window::lookAtFrame(bool reframed) {
   const Frame before = frame_;
   frame_ = x_.frameOf(window_, wantedXSize());
+  const bool sameSides = frame_.left == before.left && frame_.right == before.right &&
+                         frame_.top == before.top && frame_.bottom == before.bottom;
+  if (reframed || !sameSides) {
+    // For the record of a follower found out of place: the sides it is
+    // placed by, and whether the window manager told them or the tree.
+    trace_.line(std::string("sides ") + traceName_ + ' ' + std::to_string(frame_.left) + ' ' +
+                std::to_string(frame_.right) + ' ' + std::to_string(frame_.top) + ' ' +
+                std::to_string(frame_.bottom) + (frame_.fromExtents ? " told" : " tree"));
+  }
   // Where the window manager puts the frame is learnt anew for a new frame,
   // and for one whose left or top side changed (extents told only after
   // the reparenting: enlightenment).
@@ -275,8 +284,6 @@ void Window::lookAtFrame(bool reframed) {
     --buildingLooksLeft_;
     ui_.lockedAfter(50, &widget_, [this] { lookAtFrame(true); });
   }
-  const bool sameSides = frame_.left == before.left && frame_.right == before.right &&
-                         frame_.top == before.top && frame_.bottom == before.bottom;
   if (!reframed && sameSides) {
     // Extents told again as they were: herbstluftwm tells them anew after
     // every resize, which must not answer with another.
@@ -294,6 +301,8 @@ void Window::learnShift(QPoint outerCorner) {
   if (!shift_.learning() || !placed_) return;
   const bool shifted = shift_.look(sent_, outerCorner, frame_);
   if (shifted) {
+    trace_.line(std::string("shift ") + traceName_ + ' ' + std::to_string(shift_.shift().x()) +
+                ' ' + std::to_string(shift_.shift().y()));
     positionDirty_ = true;
     commit();
   }
