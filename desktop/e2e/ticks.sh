@@ -23,10 +23,12 @@ last_tick() {
 # traced PREFIX TRACE: whether a line of TRACE (a file that may not be there
 # yet) starts with PREFIX.
 traced() {
-  local line
+  local lines IFS=$'\n'
   [ -f "$2" ] || return 1
-  while IFS= read -r line; do [[ $line == "$1"* ]] && return 0; done <"$2"
-  return 1
+  # Read whole and matched at once: a read per line costs syscalls by the
+  # thousand on a long trace.
+  mapfile -t lines <"$2"
+  [[ $'\n'"${lines[*]}" == *$'\n'"$1"* ]]
 }
 
 # within X Y LEFT TOP [MARGIN]: (X, Y) lies in a puck window's bounds

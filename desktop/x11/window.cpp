@@ -249,8 +249,24 @@ void Window::commit() {
 }
 
 void Window::frameChanged(bool reframed) {
-  if (reframed) buildingLooksLeft_ = 20;
+  if (reframed) {
+    buildingLooksLeft_ = 20;
+    settleLooksLeft_ = 10;
+  }
   lookAtFrame(reframed);
+}
+
+void Window::settleFrame() {
+  settling_ = false;
+  if (closed_ || settleLooksLeft_ <= 0) return;
+  --settleLooksLeft_;
+  const Frame now = x_.frameOf(window_, wantedXSize());
+  if (now.left == frame_.left && now.right == frame_.right && now.top == frame_.top &&
+      now.bottom == frame_.bottom) {
+    settleLooksLeft_ = 0;
+    return;
+  }
+  lookAtFrame(false);
 }
 
 void Window::lookAtFrame(bool reframed) {
@@ -283,6 +299,10 @@ void Window::lookAtFrame(bool reframed) {
     // machine): again a little later, for as long as a second.
     --buildingLooksLeft_;
     ui_.lockedAfter(50, &widget_, [this] { lookAtFrame(true); });
+  }
+  if (!frame_.fromExtents && !frame_.building && settleLooksLeft_ > 0 && !settling_) {
+    settling_ = true;
+    ui_.lockedAfter(100, &widget_, [this] { settleFrame(); });
   }
   if (!reframed && sameSides) {
     // Extents told again as they were: herbstluftwm tells them anew after

@@ -180,6 +180,12 @@ class Window final : public desktop::WindowOps {
   }
   // frameChanged(), which looks again while the frame is still being built.
   void lookAtFrame(bool reframed);
+  // A frame read from the window tree, looked at again 100 ms later: one
+  // caught while the window manager was still laying it out (i3 once: a
+  // title bar 8 high around a paddle, which settled at 18, and the paddle
+  // 10 pixels off from then on) is taken anew, with its shift learnt anew.
+  // Until two looks agree, for up to a second after it was framed.
+  void settleFrame();
   // Where the frame had to be found in the window tree (no
   // _NET_FRAME_EXTENTS), the window manager may not put the frame's outer
   // corner where it is asked, as ICCCM's north-west gravity has it, but
@@ -225,6 +231,8 @@ class Window final : public desktop::WindowOps {
   ShiftLearner shift_;
   QPoint sent_;
   int buildingLooksLeft_ = 0;  // looks again at a frame still being built
+  int settleLooksLeft_ = 0;    // settleFrame's, and whether one is due
+  bool settling_ = false;
   bool placeChecked_ = false, remanaged_ = false, withdrawing_ = false;
   bool lookingAtPlace_ = false;
   int mapsInVain_ = 0;  // maps that left a minimized window iconic
