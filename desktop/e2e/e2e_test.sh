@@ -47,7 +47,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       sleep 0.1
     done
     for _ in {1..40}; do
-      xprop -id "$b" _NET_WM_STATE 2>/dev/null | grep -q MAXIMIZED || break
+      [[ $(xprop -id "$b" _NET_WM_STATE 2>/dev/null) == *MAXIMIZED* ]] || break
       sleep 0.1
     done
     grep -q '^remanage' "$trace" && sleep 0.5
@@ -208,7 +208,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   }
   no_attention() {
     for w in $(ours); do
-      xprop -id "$w" _NET_WM_STATE | grep -q DEMANDS_ATTENTION && fail "$w demands attention"
+      [[ $(xprop -id "$w" _NET_WM_STATE) == *DEMANDS_ATTENTION* ]] && fail "$w demands attention"
     done
     return 0
   }
@@ -218,7 +218,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     b=$(bar)
     [ "$(outer "$b")" = "412 10 200 60" ] || fail "bar at $(outer "$b")"
     for w in $(ours); do
-      xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "$w no longer above"
+      [[ $(xprop -id "$w" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ]] || fail "$w no longer above"
     done
   }
 
@@ -353,7 +353,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         sleep 0.1
       done
       [ "$got" = "$want" ] || fail "bar at $got, wanted $want ($(xprop -id "$b" _NET_WM_STATE))"
-      xprop -id "$b" WM_CLASS | grep -q '"QuarrixZopZapMoxel"' || fail "WM_CLASS $(xprop -id "$b" WM_CLASS)"
+      [[ $(xprop -id "$b" WM_CLASS) == *'"QuarrixZopZapMoxel"'* ]] || fail "WM_CLASS $(xprop -id "$b" WM_CLASS)"
       # The states are checked where the window manager supports them
       # (twm supports none, herbstluftwm no stay-on-top and no task bar).
       # With no window manager to edit it, Qt's own state stays.
