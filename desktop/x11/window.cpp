@@ -260,16 +260,10 @@ void Window::settleFrame() {
   settling_ = false;
   if (closed_ || settleLooksLeft_ <= 0) return;
   --settleLooksLeft_;
-  const Frame now = x_.frameOf(window_, wantedXSize());
-  if (now.left == frame_.left && now.right == frame_.right && now.top == frame_.top &&
-      now.bottom == frame_.bottom) {
-    settleLooksLeft_ = 0;
-    return;
-  }
-  lookAtFrame(false);
+  if (!lookAtFrame(false)) settleLooksLeft_ = 0;  // two looks agree
 }
 
-void Window::lookAtFrame(bool reframed) {
+bool Window::lookAtFrame(bool reframed) {
   const Frame before = frame_;
   frame_ = x_.frameOf(window_, wantedXSize());
   const bool sameSides = frame_.left == before.left && frame_.right == before.right &&
@@ -300,14 +294,15 @@ void Window::lookAtFrame(bool reframed) {
     --buildingLooksLeft_;
     ui_.lockedAfter(50, &widget_, [this] { lookAtFrame(true); });
   }
-  if (!frame_.fromExtents && !frame_.building && settleLooksLeft_ > 0 && !settling_) {
+  if ((reframed || !sameSides) && !frame_.fromExtents && !frame_.building && settleLooksLeft_ > 0 &&
+      !settling_) {
     settling_ = true;
     ui_.lockedAfter(100, &widget_, [this] { settleFrame(); });
   }
   if (!reframed && sameSides) {
     // Extents told again as they were: herbstluftwm tells them anew after
     // every resize, which must not answer with another.
-    return;
+    return false;
   }
   // The bar keeps the place the window manager or the user gave it; only
   // its outer size is made right again. The followers move at every tick.
@@ -315,6 +310,7 @@ void Window::lookAtFrame(bool reframed) {
   sizeDirty_ = sized_;
   commit();
   x_.flush();
+  return !sameSides;
 }
 
 void Window::learnShift(QPoint outerCorner) {

@@ -179,12 +179,14 @@ class Window final : public desktop::WindowOps {
     return {toXPixels(wanted_.width, scale_), toXPixels(wanted_.height, scale_)};
   }
   // frameChanged(), which looks again while the frame is still being built.
-  void lookAtFrame(bool reframed);
-  // A frame read from the window tree, looked at again 100 ms later: one
-  // caught while the window manager was still laying it out (i3 once: a
-  // title bar 8 high around a paddle, which settled at 18, and the paddle
-  // 10 pixels off from then on) is taken anew, with its shift learnt anew.
-  // Until two looks agree, for up to a second after it was framed.
+  // Whether the frame's sides changed.
+  bool lookAtFrame(bool reframed);
+  // A frame read from the window tree (new or changed), looked at again
+  // 100 ms later: one caught while the window manager was still laying it
+  // out (i3 once: a title bar 8 high around a paddle, which settled at 18,
+  // and the paddle 10 pixels off from then on) is taken anew, with its
+  // shift learnt anew. Until two looks agree, for up to a second after it
+  // was framed.
   void settleFrame();
   // Where the frame had to be found in the window tree (no
   // _NET_FRAME_EXTENTS), the window manager may not put the frame's outer
@@ -231,8 +233,8 @@ class Window final : public desktop::WindowOps {
   ShiftLearner shift_;
   QPoint sent_;
   int buildingLooksLeft_ = 0;  // looks again at a frame still being built
-  int settleLooksLeft_ = 0;    // settleFrame's, and whether one is due
-  bool settling_ = false;
+  int settleLooksLeft_ = 0;    // settleFrame's looks left
+  bool settling_ = false;      // one is due
   bool placeChecked_ = false, remanaged_ = false, withdrawing_ = false;
   bool lookingAtPlace_ = false;
   int mapsInVain_ = 0;  // maps that left a minimized window iconic
