@@ -91,27 +91,36 @@ void ShiftLearner::reframed(const Frame& frame) {
   learning_ = frame.left != 0 || frame.top != 0;
   looksLeft_ = 20;
   // A frame the window manager tells, and the tree holds, is one a window
-  // manager that follows ICCCM places as asked: a shift is believed only
-  // when two looks in a row tell it (fvwm puts the client area where
-  // asked; xfwm4 on a busy machine has answered an older request once).
+  // manager that follows ICCCM places as asked: what a look tells is
+  // believed only when two looks in a row tell it. fvwm puts the client
+  // area where asked, but the frame where the window was when it was
+  // mapped, and the notice of that can come after the reframing; xfwm4 on
+  // a busy machine has answered an older request once.
   needed_ = frame.fromExtents && !frame.unseen ? 2 : 1;
   seen_ = 0;
 }
 
-bool ShiftLearner::look(QPoint asked, QPoint outerCorner, const Frame& frame) {
+void ShiftLearner::asked(QPoint place) {
+  if (askedCount_ > 0 && asked_[(askedCount_ - 1) % kRemembered] == place) return;
+  asked_[askedCount_++ % kRemembered] = place;
+}
+
+bool ShiftLearner::look(QPoint outerCorner, const Frame& frame) {
   if (!learning_) return false;
-  const PlacementNews news = placementNews(asked, outerCorner, frame);
+  PlacementNews news{PlacementNews::Kind::Unknown, {}};
+  const std::size_t kept = std::min(askedCount_, kRemembered);
+  for (std::size_t back = 1; back <= kept && news.kind == PlacementNews::Kind::Unknown; ++back) {
+    news = placementNews(asked_[(askedCount_ - back) % kRemembered], outerCorner, frame);
+  }
   switch (news.kind) {
-    case PlacementNews::Kind::AsAsked:
-      learning_ = false;
-      return false;
+    case PlacementNews::Kind::AsAsked:  // a shift of none
     case PlacementNews::Kind::Shifted:
       seen_ = news.shift == candidate_ ? seen_ + 1 : 1;
       candidate_ = news.shift;
       if (seen_ < needed_) break;
       learning_ = false;
       shift_ = news.shift;
-      return true;
+      return !shift_.isNull();
     case PlacementNews::Kind::Unknown:
       seen_ = 0;
       break;

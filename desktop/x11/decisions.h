@@ -10,6 +10,7 @@
 #include <QSize>
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -88,20 +89,27 @@ PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame
 // Learns, look by look, where the window manager puts a frame it is asked
 // to place (placementNews), and so the shift to add to every place asked
 // from then on. It learns about a frame that lies around the client area on
-// the left or at the top (a told frame of the tree's only from two looks in
-// a row that agree), and gives up after 20 looks that tell nothing.
+// the left or at the top (of a told frame the tree holds, only from two
+// looks in a row that agree, as asked or shifted), and gives up after 20
+// looks that tell nothing. A busy window manager answers requests late
+// (fvwm ten behind, for half a second): a look is matched against the last
+// few places asked, newest first.
 class ShiftLearner {
  public:
   // The window was framed anew: the shift is none until learnt again.
   void reframed(const Frame& frame);
   bool learning() const { return learning_; }
   QPoint shift() const { return shift_; }
-  // One look at where the frame's outer corner landed, asked at `asked`
-  // (the shift included). Whether the shift changed: the place is to be
-  // asked again.
-  bool look(QPoint asked, QPoint outerCorner, const Frame& frame);
+  // A place asked of the window manager, the shift included.
+  void asked(QPoint place);
+  // One look at where the frame's outer corner landed. Whether the shift
+  // changed: the place is to be asked again.
+  bool look(QPoint outerCorner, const Frame& frame);
 
  private:
+  static constexpr std::size_t kRemembered = 16;
+  std::array<QPoint, kRemembered> asked_{};  // a ring: the last kRemembered asked
+  std::size_t askedCount_ = 0;               // asked in all
   bool learning_ = false;
   int looksLeft_ = 0;
   int needed_ = 1, seen_ = 0;  // looks in a row that must tell the same shift

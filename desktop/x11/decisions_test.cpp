@@ -204,6 +204,12 @@ TEST(Placement, TheFirstAnswersTellWhereTheWindowManagerPutsAFrame) {
     EXPECT_EQ(placementNews(c.asked, c.landed, c.frame), c.news) << c.what;
 }
 
+// A place asked, then a look at where the frame's outer corner landed.
+bool lookAt(ShiftLearner& learner, QPoint asked, QPoint outerCorner, const Frame& frame) {
+  learner.asked(asked);
+  return learner.look(outerCorner, frame);
+}
+
 TEST(Placement, TheShiftIsLearntForAFrameOfTheTreeOrUnseenThereAndGivenUpAfterTwentyLooks) {
   Frame i3;
   i3.left = i3.right = i3.bottom = 2;
@@ -215,18 +221,32 @@ TEST(Placement, TheShiftIsLearntForAFrameOfTheTreeOrUnseenThereAndGivenUpAfterTw
   // Told, of a frame the tree holds: two looks in a row must agree (fvwm).
   learner.reframed(told);
   ASSERT_TRUE(learner.learning());
-  EXPECT_FALSE(learner.look({412, 10}, {410, -8}, told));
-  EXPECT_FALSE(learner.look({412, 10}, {0, 0}, told));  // tells nothing: again from none
-  EXPECT_FALSE(learner.look({412, 10}, {410, -8}, told));
-  EXPECT_TRUE(learner.look({412, 10}, {410, -8}, told));
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {410, -8}, told));
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {0, 0}, told));  // tells nothing: again from none
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {410, -8}, told));
+  EXPECT_TRUE(lookAt(learner, {412, 10}, {410, -8}, told));
   EXPECT_EQ(learner.shift(), QPoint(2, 18));
+  // fvwm's frame where the window was mapped, told after the reframing,
+  // then the client area where asked.
+  learner.reframed(told);
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {412, 10}, told));
+  ASSERT_TRUE(learner.learning());
+  EXPECT_FALSE(lookAt(learner, {412, 40}, {410, 22}, told));
+  EXPECT_TRUE(lookAt(learner, {412, 70}, {410, 52}, told));
+  EXPECT_EQ(learner.shift(), QPoint(2, 18));
+  // A window manager that places the frame as asked: two looks say so.
+  learner.reframed(told);
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {412, 10}, told));
+  EXPECT_FALSE(lookAt(learner, {412, 40}, {412, 40}, told));
+  EXPECT_FALSE(learner.learning());
+  EXPECT_EQ(learner.shift(), QPoint());
   // Told, of a frame the tree does not show: enlightenment tells the
   // extents and puts the client area where asked.
   Frame unseen = told;
   unseen.unseen = true;
   learner.reframed(unseen);
   EXPECT_TRUE(learner.learning());
-  EXPECT_TRUE(learner.look({412, 10}, {410, -8}, unseen));
+  EXPECT_TRUE(lookAt(learner, {412, 10}, {410, -8}, unseen));
   EXPECT_EQ(learner.shift(), QPoint(2, 18));
   Frame bottomOnly;  // a frame that moves no corner
   bottomOnly.bottom = 4;
@@ -237,24 +257,47 @@ TEST(Placement, TheShiftIsLearntForAFrameOfTheTreeOrUnseenThereAndGivenUpAfterTw
 
   learner.reframed(i3);
   ASSERT_TRUE(learner.learning());
-  EXPECT_FALSE(learner.look({412, 10}, {0, 0}, i3));  // tells nothing
-  EXPECT_TRUE(learner.look({412, 10}, {410, -8}, i3));
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {0, 0}, i3));  // tells nothing
+  EXPECT_TRUE(lookAt(learner, {412, 10}, {410, -8}, i3));
   EXPECT_FALSE(learner.learning());
   EXPECT_EQ(learner.shift(), QPoint(2, 18));
-  EXPECT_FALSE(learner.look({414, 28}, {0, 0}, i3));  // learnt: looks change nothing
+  EXPECT_FALSE(lookAt(learner, {414, 28}, {0, 0}, i3));  // learnt: looks change nothing
   EXPECT_EQ(learner.shift(), QPoint(2, 18));
 
   learner.reframed(i3);  // a new frame: learnt again from nothing
   EXPECT_EQ(learner.shift(), QPoint());
-  for (int look = 1; look < 20; ++look) learner.look({412, 10}, {0, look}, i3);
+  for (int look = 1; look < 20; ++look) lookAt(learner, {412, 10}, {0, look}, i3);
   EXPECT_TRUE(learner.learning());
-  learner.look({412, 10}, {0, 20}, i3);
+  lookAt(learner, {412, 10}, {0, 20}, i3);
   EXPECT_FALSE(learner.learning());
   EXPECT_EQ(learner.shift(), QPoint());
 
   learner.reframed(i3);
-  EXPECT_FALSE(learner.look({412, 10}, {412, 10}, i3));  // where asked: nothing to add
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {412, 10}, i3));  // where asked: nothing to add
   EXPECT_FALSE(learner.learning());
+}
+
+TEST(Placement, TheShiftIsLearntFromAnswersToOlderRequests) {
+  // fvwm on a busy machine: the frame follows the puck's requests ten
+  // behind, the client area where each was asked.
+  Frame fvwm;
+  fvwm.left = fvwm.right = fvwm.bottom = 5;
+  fvwm.top = 23;
+  fvwm.fromExtents = true;
+  ShiftLearner learner;
+  learner.reframed(fvwm);
+  for (int x = 600; x <= 700; x += 10) learner.asked({x, 600});
+  EXPECT_FALSE(learner.look({605, 577}, fvwm));
+  EXPECT_TRUE(learner.look({615, 577}, fvwm));
+  EXPECT_FALSE(learner.learning());
+  EXPECT_EQ(learner.shift(), QPoint(5, 23));
+
+  // Older than the last sixteen asked: nothing told.
+  learner.reframed(fvwm);
+  for (int x = 710; x <= 860; x += 10) learner.asked({x, 600});
+  for (int look = 0; look < 20; ++look) EXPECT_FALSE(learner.look({695, 577}, fvwm));
+  EXPECT_FALSE(learner.learning());
+  EXPECT_EQ(learner.shift(), QPoint());
 }
 
 TEST(States, TheWindowManagersStatesTellAttentionMinimizedAndMaximized) {

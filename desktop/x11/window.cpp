@@ -217,6 +217,7 @@ void Window::commit() {
             shift_.shift();
     values[n++] = static_cast<std::uint32_t>(sent_.x());
     values[n++] = static_cast<std::uint32_t>(sent_.y());
+    shift_.asked(sent_);
     placed_ = true;
     if (restored_ && !placeChecked_) {
       // The bar is placed once, and moved and sized at the same time, which
@@ -315,7 +316,7 @@ bool Window::lookAtFrame(bool reframed) {
 
 void Window::learnShift(QPoint outerCorner) {
   if (!shift_.learning() || !placed_) return;
-  const bool shifted = shift_.look(sent_, outerCorner, frame_);
+  const bool shifted = shift_.look(outerCorner, frame_);
   if (shifted) {
     trace_.line(std::string("shift ") + traceName_ + ' ' + std::to_string(shift_.shift().x()) +
                 ' ' + std::to_string(shift_.shift().y()));
