@@ -7,7 +7,8 @@
 # all of them and the checks. Processes are ended by the PIDs we started.
 # Usage: e2e_test.sh ZOPZAP SOURCE-DIR [SCENARIO | @WINDOW-MANAGER | checks ...]
 # E2E_WMS: the window managers besides openbox (default: all of them);
-# E2E_SIZE: only the scenarios on a screen of this size (e.g. 1920x1080).
+# E2E_SIZE: only the scenarios on a screen of this size (e.g. 1920x1080);
+# E2E_EXCEPT: scenarios not to run (names, separated by spaces).
 set -u
 # shellcheck source-path=SCRIPTDIR source=ticks.sh
 . "$(dirname "$0")/ticks.sh"
@@ -667,6 +668,7 @@ for entry in $scenarios; do
   # @openbox for the scenarios that name none), and by screen size.
   [ $# -eq 0 ] || [[ $wanted == *" $name "* ]] || [[ $wanted == *" @${wm:-openbox} "* ]] || continue
   [ -z "${E2E_SIZE:-}" ] || [ "$size" = "$E2E_SIZE" ] || continue
+  [[ " ${E2E_EXCEPT:-} " != *" $name "* ]] || continue
   case $size in
     no-wm) xvfb=(--no-wm) ;;
     *) xvfb=(--size "$size" --wm "${wm:-openbox}") ;;
