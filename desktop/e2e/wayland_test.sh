@@ -198,36 +198,52 @@ grep -q "^scale $scale " "$trace" || fail "the trace says $(grep '^scale' "$trac
 grep -q "^court $cw $ch " "$trace" || fail "court: $(grep '^court' "$trace")"
 [ -s "$work/stderr" ] && fail "it said: $(cat "$work/stderr")"
 
+# over_bar LEFT TOP WIDTH HEIGHT: whether a follower there covers part of
+# the bar or the points just beside it that the checks look at.
+over_bar() {
+  [ "$1" -lt $((bar_left + 204)) ] && [ $(($1 + $3)) -gt $((bar_left - 3)) ] && [ "$2" -lt 71 ] &&
+    [ $(($2 + $4)) -gt 10 ]
+}
 # One tick on screen: the program stopped, the screen taken, the last tick's
 # places read. A stop can fall between a tick's commit and its trace line,
-# so a mismatch is looked at again, up to three stops.
+# so a mismatch is looked at again, up to three stops. The bar is looked at
+# in the first stop where no follower passes over it (they share its
+# layer), within six.
 sleep 1
 bar_left=$((cw / 2 - 100))
-matched=""
-for attempt in 1 2 3; do
+matched="" bar_seen=""
+for attempt in {1..6}; do
   kill -STOP "$show"
   sleep 0.3
   screenshot
   last_tick "$trace"
   kill -CONT "$show"
-  # The paddles' client areas below their title bars, the puck's panel
-  # inside its bevel; a point the puck covers is not looked at.
-  ok=1
-  within $((gl + 15)) $((gt + 90)) "$pl" "$pt" || [ "$(colour $((gl + 15)) $((gt + 90)))" = ffffff ] || ok=""
-  within $((rl + 15)) $((rt + 90)) "$pl" "$pt" || [ "$(colour $((rl + 15)) $((rt + 90)))" = ff0000 ] || ok=""
-  [ "$(colour $((pl + 4)) $((pt + 4)))" = fefefe ] || ok=""
-  [ "$(colour $((pl - 1)) $((pt + 4)))" != fefefe ] || ok=""
-  [ -n "$ok" ] && matched=1 && break
+  if [ -z "$matched" ] && [ "$attempt" -le 3 ]; then
+    # The paddles' client areas below their title bars, the puck's panel
+    # inside its bevel; a point the puck covers is not looked at.
+    ok=1
+    within $((gl + 15)) $((gt + 90)) "$pl" "$pt" || [ "$(colour $((gl + 15)) $((gt + 90)))" = ffffff ] || ok=""
+    within $((rl + 15)) $((rt + 90)) "$pl" "$pt" || [ "$(colour $((rl + 15)) $((rt + 90)))" = ff0000 ] || ok=""
+    [ "$(colour $((pl + 4)) $((pt + 4)))" = fefefe ] || ok=""
+    [ "$(colour $((pl - 1)) $((pt + 4)))" != fefefe ] || ok=""
+    [ -n "$ok" ] && matched=1
+    [ -n "$matched" ] || [ "$attempt" -lt 3 ] || fail "the windows are not at one tick's places: $last"
+  fi
+  if [ -z "$bar_seen" ] && ! over_bar "$pl" "$pt" 125 121 && ! over_bar "$gl" "$gt" 30 100 &&
+    ! over_bar "$rl" "$rt" 30 100; then
+    # The bar: its black client area, its title bar from its left edge to
+    # its right one and not beyond.
+    [ "$(colour $((bar_left + 5)) 65)" = 000000 ] || fail "no black bar client area at ($bar_left, 10)"
+    title=$(colour $((bar_left + 3)) 30)
+    [ "$(colour $((bar_left + 197)) 30)" = "$title" ] || fail "no title bar across the bar"
+    [ "$(colour $((bar_left - 3)) 30)" != "$title" ] || fail "the bar reaches left of $bar_left"
+    [ "$(colour $((bar_left + 203)) 30)" != "$title" ] || fail "the bar reaches right of $((bar_left + 200))"
+    bar_seen=1
+  fi
+  [ -n "$matched" ] && [ -n "$bar_seen" ] && break
   sleep 0.2
 done
-[ -n "$matched" ] || fail "the windows are not at one tick's places: $last"
-# The bar: its black client area, its title bar from its left edge to its
-# right one and not beyond.
-[ "$(colour $((bar_left + 5)) 65)" = 000000 ] || fail "no black bar client area at ($bar_left, 10)"
-title=$(colour $((bar_left + 3)) 30)
-[ "$(colour $((bar_left + 197)) 30)" = "$title" ] || fail "no title bar across the bar"
-[ "$(colour $((bar_left - 3)) 30)" != "$title" ] || fail "the bar reaches left of $bar_left"
-[ "$(colour $((bar_left + 203)) 30)" != "$title" ] || fail "the bar reaches right of $((bar_left + 200))"
+[ -n "$bar_seen" ] || fail "a follower over the bar at six stops: $last"
 
 # "About": the box opens, the rally goes on, Enter closes it.
 # (KWin under load has been seen to lose the first click of a new fake
