@@ -95,6 +95,19 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     [ ${#windows[@]} -eq "$1" ]
   }
   ticks() { grep -c '^tick' "$trace"; }
+  # found_window SECONDS ARGS...: the first window `xdotool search ARGS`
+  # finds, asked every 0.1 s for up to SECONDS. A window that goes while
+  # xdotool walks the tree ends it with an X error (fvwm's, under load),
+  # which its --sync would not outlive.
+  found_window() {
+    local i found
+    for ((i = 0; i < $1 * 10; i++)); do
+      found=$(xdotool search "${@:2}" 2>/dev/null)
+      [ -n "$found" ] && { echo "${found%%$'\n'*}"; return 0; }
+      sleep 0.1
+    done
+    return 1
+  }
   # Making a window active; where the window manager has no
   # _NET_ACTIVE_WINDOW (twm), giving it the keyboard focus.
   activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
@@ -471,7 +484,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       xmessage -name zopzap-e2e-other -geometry 320x90+60+460 "An ordinary window of another program" \
         >/dev/null 2>&1 &
       started="$started $!"
-      other=$(timeout 10 xdotool search --sync --onlyvisible --classname zopzap-e2e-other | head -n1)
+      other=$(found_window 10 --onlyvisible --classname zopzap-e2e-other)
       [ -n "$other" ] || fail "the other program's window did not show"
       # The pointer on it too, for a window manager whose focus follows the
       # pointer (twm).
@@ -499,7 +512,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       b=$(bar)
       read -r bx by _ _ <<<"$(xwininfo -id "$b" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
       xdotool mousemove --sync $((bx + $(px 50))) $((by + $(px 16))) click 1
-      box=$(timeout 5 xdotool search --sync --onlyvisible --name '^QuarrixZopZapMoxel$' | head -n1)
+      box=$(found_window 5 --onlyvisible --name '^QuarrixZopZapMoxel$')
       [ -n "$box" ] || fail "no box captioned QuarrixZopZapMoxel (About clicked at $((bx + $(px 50))) $((by + $(px 16))), the bar at $(outer "$b"))"
       grep -q '^about-open' "$trace" || fail "About did not open the box"
       first=$(check_places) || exit 1
@@ -539,6 +552,10 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     user_actions)
       # Nothing the user does to a follower lasts; a dragged bar stays.
       start
+      # Dragged once the program has looked at where the window manager put
+      # it, for two seconds after placing it: a bar still out of place then
+      # is asked to its place again.
+      sleep 2
       b=$(bar)
       read -r bx by _ _ <<<"$(xwininfo -id "$b" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
       before=$(outer "$b")
@@ -552,8 +569,16 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       done
       sleep 0.2
       xdotool mouseup 1
-      sleep 1
+      # Where the window manager has put it once it has moved and stays for
+      # half a second, within three (mutter on a busy machine followed the
+      # drag more than a second late).
       moved=$(outer "$b")
+      for _ in {1..6}; do
+        sleep 0.5
+        now=$(outer "$b")
+        [ "$now" = "$moved" ] && [ "$now" != "$before" ] && break
+        moved=$now
+      done
       [ "$moved" != "$before" ] || echo "  (the bar could not be dragged here: $before, pressed at $((bx + 70)) $((by - 8)))"
       sleep 1
       [ "$(outer "$b")" = "$moved" ] || fail "the dragged bar moved on to $(outer "$b") from $moved"
