@@ -90,6 +90,7 @@ void ShiftLearner::reframed(const Frame& frame) {
   shift_ = {};
   learning_ = frame.left != 0 || frame.top != 0;
   looksLeft_ = 20;
+  rechecksLeft_ = 0;
   // A frame the window manager tells, and the tree holds, is one a window
   // manager that follows ICCCM places as asked: what a look tells is
   // believed only when two looks in a row tell it. fvwm puts the client
@@ -106,27 +107,49 @@ void ShiftLearner::asked(QPoint place) {
 }
 
 bool ShiftLearner::look(QPoint outerCorner, const Frame& frame) {
-  if (!learning_) return false;
+  if (!watching()) return false;
   PlacementNews news{PlacementNews::Kind::Unknown, {}};
   const std::size_t kept = std::min(askedCount_, kRemembered);
   for (std::size_t back = 1; back <= kept && news.kind == PlacementNews::Kind::Unknown; ++back) {
     news = placementNews(asked_[(askedCount_ - back) % kRemembered], outerCorner, frame);
   }
+  if (!learning_) return recheck(news);
   switch (news.kind) {
     case PlacementNews::Kind::AsAsked:  // a shift of none
     case PlacementNews::Kind::Shifted:
       seen_ = news.shift == candidate_ ? seen_ + 1 : 1;
       candidate_ = news.shift;
       if (seen_ < needed_) break;
-      learning_ = false;
+      stopLearning();
       shift_ = news.shift;
       return !shift_.isNull();
     case PlacementNews::Kind::Unknown:
       seen_ = 0;
       break;
   }
-  if (--looksLeft_ == 0) learning_ = false;
+  if (--looksLeft_ == 0) stopLearning();
   return false;
+}
+
+void ShiftLearner::stopLearning() {
+  learning_ = false;
+  rechecksLeft_ = kRechecks;
+  seen_ = 0;
+}
+
+bool ShiftLearner::recheck(const PlacementNews& news) {
+  --rechecksLeft_;
+  if (news.kind == PlacementNews::Kind::Unknown) return false;
+  if (news.shift == shift_) {
+    seen_ = 0;
+    return false;
+  }
+  seen_ = news.shift == candidate_ ? seen_ + 1 : 1;
+  candidate_ = news.shift;
+  if (seen_ < 2) return false;
+  seen_ = 0;
+  shift_ = news.shift;
+  return true;
 }
 
 StateNews stateNews(const std::vector<xcb_atom_t>& states, const StateAtoms& atoms) {

@@ -93,12 +93,17 @@ PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame
 // looks in a row that agree, as asked or shifted), and gives up after 20
 // looks that tell nothing. A busy window manager answers requests late
 // (fvwm ten behind, for half a second): a look is matched against the last
-// few places asked, newest first.
+// few places asked, newest first. After that, kRechecks looks more are
+// watched: two in a row that tell another shift than the one learnt change
+// it (fvwm has gone over from the client area where asked to the frame, and
+// back, a second after it first placed a window).
 class ShiftLearner {
  public:
   // The window was framed anew: the shift is none until learnt again.
   void reframed(const Frame& frame);
   bool learning() const { return learning_; }
+  // Learning, or watching the looks after it.
+  bool watching() const { return learning_ || rechecksLeft_ > 0; }
   QPoint shift() const { return shift_; }
   // A place asked of the window manager, the shift included.
   void asked(QPoint place);
@@ -107,7 +112,11 @@ class ShiftLearner {
   bool look(QPoint outerCorner, const Frame& frame);
 
  private:
-  static constexpr std::size_t kRemembered = 16;
+  static constexpr std::size_t kRemembered = 64;
+  static constexpr int kRechecks = 20;
+  void stopLearning();
+  bool recheck(const PlacementNews& news);  // one look after learning
+  int rechecksLeft_ = 0;
   std::array<QPoint, kRemembered> asked_{};  // a ring: the last kRemembered asked
   std::size_t askedCount_ = 0;               // asked in all
   bool learning_ = false;

@@ -292,9 +292,29 @@ TEST(Placement, TheShiftIsLearntFromAnswersToOlderRequests) {
   EXPECT_FALSE(learner.learning());
   EXPECT_EQ(learner.shift(), QPoint(5, 23));
 
-  // Older than the last sixteen asked: nothing told.
+  // Watched after: fvwm going over to the frame where asked, two looks in
+  // a row, and back.
+  EXPECT_TRUE(learner.watching());
+  learner.asked({720, 623});
+  EXPECT_FALSE(learner.look({720, 623}, fvwm));
+  EXPECT_FALSE(learner.look({715, 600}, fvwm));  // as learnt
+  learner.asked({730, 623});
+  EXPECT_FALSE(learner.look({730, 623}, fvwm));
+  EXPECT_FALSE(learner.look({0, 0}, fvwm));  // tells nothing, breaks no row
+  EXPECT_TRUE(learner.look({730, 623}, fvwm));
+  EXPECT_EQ(learner.shift(), QPoint());
+  learner.asked({740, 600});
+  EXPECT_FALSE(learner.look({735, 577}, fvwm));
+  EXPECT_TRUE(learner.look({735, 577}, fvwm));
+  EXPECT_EQ(learner.shift(), QPoint(5, 23));
+  for (int look = 0; look < 20; ++look) learner.look({0, 0}, fvwm);
+  EXPECT_FALSE(learner.watching());
+  EXPECT_FALSE(learner.look({740, 600}, fvwm));
+  EXPECT_EQ(learner.shift(), QPoint(5, 23));
+
+  // Older than the last 64 asked: nothing told.
   learner.reframed(fvwm);
-  for (int x = 710; x <= 860; x += 10) learner.asked({x, 600});
+  for (int x = 710; x < 710 + 64 * 10; x += 10) learner.asked({x, 600});
   for (int look = 0; look < 20; ++look) EXPECT_FALSE(learner.look({695, 577}, fvwm));
   EXPECT_FALSE(learner.learning());
   EXPECT_EQ(learner.shift(), QPoint());

@@ -314,12 +314,16 @@ bool Window::lookAtFrame(bool reframed) {
   return !sameSides;
 }
 
+void Window::traceShift() {
+  trace_.line(std::string("shift ") + traceName_ + ' ' + std::to_string(shift_.shift().x()) + ' ' +
+              std::to_string(shift_.shift().y()));
+}
+
 void Window::learnShift(QPoint outerCorner) {
   if (!shift_.learning() || !placed_) return;
   const bool shifted = shift_.look(outerCorner, frame_);
   if (shifted) {
-    trace_.line(std::string("shift ") + traceName_ + ' ' + std::to_string(shift_.shift().x()) +
-                ' ' + std::to_string(shift_.shift().y()));
+    traceShift();
     positionDirty_ = true;
     commit();
   }
@@ -328,14 +332,21 @@ void Window::learnShift(QPoint outerCorner) {
 }
 
 void Window::lookAtPlace() {
-  if (closed_ || !shift_.learning() || !placed_) {
+  if (closed_ || !shift_.watching() || !placed_) {
     lookingAtPlace_ = false;
     return;
   }
   const Frame now = x_.frameOf(window_, wantedXSize());
-  learnShift(QPoint(now.x, now.y));
   if (shift_.learning()) {
-    ui_.lockedAfter(150, &widget_, [this] { lookAtPlace(); });
+    learnShift(QPoint(now.x, now.y));
+  } else if (shift_.look(QPoint(now.x, now.y), frame_)) {
+    traceShift();
+    positionDirty_ = true;
+    commit();
+    x_.flush();
+  }
+  if (shift_.watching()) {
+    ui_.lockedAfter(shift_.learning() ? 150 : 500, &widget_, [this] { lookAtPlace(); });
   } else {
     lookingAtPlace_ = false;
   }

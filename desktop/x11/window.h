@@ -195,13 +195,14 @@ class Window final : public desktop::WindowOps {
   // where it landed tells (ShiftLearner), and the place is asked again
   // with the shift learnt.
   void learnShift(QPoint outerCorner);
+  void traceShift();  // a `shift` line with the shift now
   // The bar a while after its first placement: where the window manager
   // has not put it where asked, it learns the shift or asks again; at the
   // `last` look, where it is still maximized or astray, it is withdrawn and
   // mapped again (remanage), once.
   void checkPlace(bool last);
   // A follower's look at where its frame landed, every 150 ms while the
-  // shift is being learnt.
+  // shift is being learnt, and every 500 ms while it is watched after.
   void lookAtPlace();
   // The window withdrawn, and mapped again as a new window once the window
   // manager has let it go (mapAgain), with the states asked for its first
