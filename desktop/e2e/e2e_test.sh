@@ -510,6 +510,13 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     about)
       start
       b=$(bar)
+      # Clicked once the bar's frame is at its place, for up to 4 s: fvwm on
+      # a busy machine put its client area there first, then the frame.
+      read -r _ cw _ _ <<<"$(grep '^court' "$trace")"
+      for _ in {1..40}; do
+        [[ $(outer "$b") == "$(px $((cw / 2 - 100))) $(px 10) "* ]] && break
+        sleep 0.1
+      done
       read -r bx by _ _ <<<"$(xwininfo -id "$b" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
       xdotool mousemove --sync $((bx + $(px 50))) $((by + $(px 16))) click 1
       box=$(found_window 5 --onlyvisible --name '^QuarrixZopZapMoxel$')
