@@ -8,7 +8,9 @@
 # Usage: e2e_test.sh ZOPZAP SOURCE-DIR [SCENARIO | @WINDOW-MANAGER | checks ...]
 # E2E_WMS: the window managers besides openbox (default: all of them);
 # E2E_SIZE: only the scenarios on a screen of this size (e.g. 1920x1080);
-# E2E_EXCEPT: scenarios not to run (names, separated by spaces).
+# E2E_EXCEPT: scenarios not to run (names, separated by spaces);
+# E2E_TIME_FACTOR: the program's time to end allowed this many times over
+# (the sanitizers' build).
 set -u
 # shellcheck source-path=SCRIPTDIR source=ticks.sh
 . "$(dirname "$0")/ticks.sh"
@@ -111,12 +113,14 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   # Making a window active; where the window manager has no
   # _NET_ACTIVE_WINDOW (twm), giving it the keyboard focus.
   activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
-  # ends_within MS: waits up to MS for the program to end; sets status and
-  # took (milliseconds), fails if it is still running.
+  # ends_within MS: waits up to MS for the program to end (E2E_TIME_FACTOR
+  # times as long: the sanitizers' leak check at the exit took 0.3 s on an
+  # idle machine and more than 2 s on a loaded one); sets status and took
+  # (milliseconds), fails if it is still running.
   ends_within() {
-    local t0=${EPOCHREALTIME/./} t1 i
-    for ((i = 0; i < $1 / 10; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
-    kill -0 "$pid" 2>/dev/null && fail "still running $1 ms later"
+    local t0=${EPOCHREALTIME/./} t1 i limit=$(($1 * ${E2E_TIME_FACTOR:-1}))
+    for ((i = 0; i < limit / 10; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
+    kill -0 "$pid" 2>/dev/null && fail "still running $limit ms later"
     t1=${EPOCHREALTIME/./}
     wait "$pid"
     status=$?
