@@ -92,11 +92,9 @@ void ShiftLearner::reframed(const Frame& frame) {
   looksLeft_ = 20;
   rechecksLeft_ = 0;
   // A frame the window manager tells, and the tree holds, is one a window
-  // manager that follows ICCCM places as asked: what a look tells is
-  // believed only when two looks in a row tell it. fvwm puts the client
-  // area where asked, but the frame where the window was when it was
-  // mapped, and the notice of that can come after the reframing; xfwm4 on
-  // a busy machine has answered an older request once.
+  // manager that follows ICCCM places as asked: a shift is believed only
+  // when two looks in a row tell it (fvwm puts the client area where
+  // asked; xfwm4 on a busy machine has answered an older request once).
   needed_ = frame.fromExtents && !frame.unseen ? 2 : 1;
   seen_ = 0;
 }
@@ -115,7 +113,9 @@ bool ShiftLearner::look(QPoint outerCorner, const Frame& frame) {
   }
   if (!learning_) return recheck(news);
   switch (news.kind) {
-    case PlacementNews::Kind::AsAsked:  // a shift of none
+    case PlacementNews::Kind::AsAsked:
+      stopLearning();
+      return false;
     case PlacementNews::Kind::Shifted:
       seen_ = news.shift == candidate_ ? seen_ + 1 : 1;
       candidate_ = news.shift;

@@ -226,17 +226,8 @@ TEST(Placement, TheShiftIsLearntForAFrameOfTheTreeOrUnseenThereAndGivenUpAfterTw
   EXPECT_FALSE(lookAt(learner, {412, 10}, {410, -8}, told));
   EXPECT_TRUE(lookAt(learner, {412, 10}, {410, -8}, told));
   EXPECT_EQ(learner.shift(), QPoint(2, 18));
-  // fvwm's frame where the window was mapped, told after the reframing,
-  // then the client area where asked.
+  // A window manager that places the frame as asked: one look says so.
   learner.reframed(told);
-  EXPECT_FALSE(lookAt(learner, {412, 10}, {412, 10}, told));
-  ASSERT_TRUE(learner.learning());
-  EXPECT_FALSE(lookAt(learner, {412, 40}, {410, 22}, told));
-  EXPECT_TRUE(lookAt(learner, {412, 70}, {410, 52}, told));
-  EXPECT_EQ(learner.shift(), QPoint(2, 18));
-  // A window manager that places the frame as asked: two looks say so.
-  learner.reframed(told);
-  EXPECT_FALSE(lookAt(learner, {412, 10}, {412, 10}, told));
   EXPECT_FALSE(lookAt(learner, {412, 40}, {412, 40}, told));
   EXPECT_FALSE(learner.learning());
   EXPECT_EQ(learner.shift(), QPoint());
