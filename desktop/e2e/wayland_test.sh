@@ -90,11 +90,11 @@ sleep 0.5
 # window is looked at before the bar comes (the program stopped at once after
 # the windows are shown): black over the whole output, the "About" button at
 # its place in it. The bar timer runs from the program's start, so on a busy
-# machine the bar can come first: then the show is started again, up to three
+# machine the bar can come first: then the show is started again, up to five
 # times.
 start() {
   local attempt
-  for attempt in 1 2 3; do
+  for attempt in {1..5}; do
     rm -f "$trace"
     "${client[@]}" ZOPZAP_TRACE="$trace" "$bin" 2>"$work/stderr" &
     show=$!
@@ -114,7 +114,7 @@ start() {
       kill "$show"
       kill -CONT "$show"
       wait "$show" || true
-      [ "$attempt" -lt 3 ] || fail "the bar came before the start window could be seen, 3 times"
+      [ "$attempt" -lt 5 ] || fail "the bar came before the start window could be seen, 5 times"
       echo "  the bar came before the start window could be seen: started again"
       continue
     fi
