@@ -117,12 +117,10 @@ bool ShiftLearner::look(QPoint outerCorner, const Frame& frame) {
       stopLearning();
       return false;
     case PlacementNews::Kind::Shifted:
-      seen_ = news.shift == candidate_ ? seen_ + 1 : 1;
-      candidate_ = news.shift;
-      if (seen_ < needed_) break;
+      if (!agreeing(news.shift, needed_)) break;
       stopLearning();
       shift_ = news.shift;
-      return !shift_.isNull();
+      return true;
     case PlacementNews::Kind::Unknown:
       seen_ = 0;
       break;
@@ -144,12 +142,16 @@ bool ShiftLearner::recheck(const PlacementNews& news) {
     seen_ = 0;
     return false;
   }
-  seen_ = news.shift == candidate_ ? seen_ + 1 : 1;
-  candidate_ = news.shift;
-  if (seen_ < 2) return false;
+  if (!agreeing(news.shift, 2)) return false;
   seen_ = 0;
   shift_ = news.shift;
   return true;
+}
+
+bool ShiftLearner::agreeing(QPoint shift, int needed) {
+  seen_ = shift == candidate_ ? seen_ + 1 : 1;
+  candidate_ = shift;
+  return seen_ >= needed;
 }
 
 StateNews stateNews(const std::vector<xcb_atom_t>& states, const StateAtoms& atoms) {

@@ -116,6 +116,8 @@ class ShiftLearner {
   static constexpr int kRechecks = 20;
   void stopLearning();
   bool recheck(const PlacementNews& news);  // one look after learning
+  // One more look that tells `shift`: whether `needed` in a row have told it.
+  bool agreeing(QPoint shift, int needed);
   int rechecksLeft_ = 0;
   std::array<QPoint, kRemembered> asked_{};  // a ring: the last kRemembered asked
   std::size_t askedCount_ = 0;               // asked in all
