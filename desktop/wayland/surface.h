@@ -1,8 +1,8 @@
-// One overlay-layer surface of the program and the shared-memory buffers
-// it shows: where it is (anchors, size, margins), its picture, and the
-// compositor's configure events, acknowledged as they come. What is set
-// goes out at commit(), in one surface commit. State the program's threads
-// share: every call with the program's lock held.
+// One layer-shell surface of the program (in the top layer, or the overlay
+// layer above it) and the shared-memory buffers it shows: where it is (anchors, size, margins), its
+// picture, and the compositor's configure events, acknowledged as they come. What is set goes out
+// at commit(), in one surface commit. State the program's threads share: every call with the
+// program's lock held.
 #pragma once
 
 #include <QImage>

@@ -49,6 +49,11 @@ void MainWindow::paintEvent(QPaintEvent* event) {
   if (!isMaximized()) QPainter(this).fillRect(event->rect(), Qt::black);
 }
 
+void MainWindow::onButtons(std::function<void()> about, std::function<void()> close) {
+  QObject::connect(aboutButton_, &QPushButton::clicked, this, std::move(about));
+  QObject::connect(closeButton_, &QPushButton::clicked, this, std::move(close));
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   // exit(), not quit(): quit() would ask every window to close first, and

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStyleOptionTitleBar>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace widgets {
@@ -20,6 +21,8 @@ class MainWindow final : public QWidget {
 
   QPushButton& aboutButton() { return *aboutButton_; }
   QPushButton& closeButton() { return *closeButton_; }
+  // `about` runs at each click of "About", `close` at each of "Close".
+  void onButtons(std::function<void()> about, std::function<void()> close);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

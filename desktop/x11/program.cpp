@@ -21,13 +21,8 @@ xcb_connection_t* qtConnection() {
 
 }  // namespace
 
-Program::Shared::Shared(const QElapsedTimer& clock, xcb_connection_t* connection,
-                        std::function<void(UiWork::Work)> runLocked)
-    : trace(clock), x(connection), ui(std::move(runLocked)) {}
-
 Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture)
-    : shared_(clock_, qtConnection(), [this](UiWork::Work work) { runLocked(std::move(work)); }) {
-  clock_.start();
+    : shared_(qtConnection()) {
   // Qt keeps a screen's top-left the same in its own pixels and the X
   // server's; sizes differ by the screen's scale factor.
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -46,12 +41,10 @@ Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redP
   leftPaddleWidget_ = makePaddleWindow(Qt::white, unmanagedFollowers_);
   puckWidget_ = std::make_unique<PuckWindow>([this] {
     QTimer::singleShot(0, puckWidget_.get(), [this] {
-      runLocked([this] {
-        lock_.assertHeld();
+      runLocked([this]() REQUIRES(lock_) {
         if (shared_.puckFrames->started()) return;
-        shared_.puckFrames->begin();
+        beginFrames();
         showFrameOnWidget();
-        scheduleFrame();
       });
     });
   });
@@ -75,7 +68,7 @@ Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redP
   activeWindowAtom_ = shared_.x.atom("_NET_ACTIVE_WINDOW");
   // Which window is active, for keepAboveActive.
   shared_.x.setEventMask(root_, shared_.x.eventMaskOf(root_) | XCB_EVENT_MASK_PROPERTY_CHANGE);
-  const Window::Context context{shared_.x, origin, scale_, shared_.trace, shared_.ui};
+  const Window::Context context{shared_.x, origin, scale_, core_.trace, core_.ui};
   shared_.mainWindow.emplace("mainWindow", *mainWidget_, ids_[kMain], context);
   // Whatever the frame, the buttons stay whole.
   shared_.mainWindow->setMinimumClientHeight(show::kBarMinimumClientHeight);
@@ -84,52 +77,17 @@ Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redP
   shared_.leftPaddleWindow.emplace("leftPaddleWindow", *leftPaddleWidget_, ids_[kLeftPaddle],
                                    context);
   shared_.puckWindow.emplace("puckWindow", *puckWidget_, ids_[kPuck], context);
-  shared_.puckFrames.emplace(dancer, clock_, shared_.trace);
-  shared_.handlers.emplace(*this, greenPicture, redPicture);
-
-  QObject::connect(&mainWidget_->aboutButton(), &QPushButton::clicked, [this] {
-    runLocked([this] {
-      lock_.assertHeld();
-      shared_.handlers->Button2Click();
-    });
-  });
-  QObject::connect(&mainWidget_->closeButton(), &QPushButton::clicked, [this] {
-    runLocked([this] {
-      lock_.assertHeld();
-      shared_.handlers->Button1Click();
-    });
-  });
-  barTimer_.setTimerType(Qt::PreciseTimer);
-  barTimer_.setInterval(show::kBarTimerMs);
-  QObject::connect(&barTimer_, &QTimer::timeout, [this] {
-    restoreMainWidget();
-    runLocked([this] {
-      lock_.assertHeld();
-      shared_.handlers->Timer1Timer();
-    });
-    mainWidget_->aboutButton().setFocus();
-    runLocked([this] {
-      lock_.assertHeld();
-      shared_.trace.line("bar");
-    });
-  });
+  shared_.puckFrames.emplace(dancer, clock_, core_.trace);
+  makeHandlers({&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
+                &*shared_.puckWindow},
+               greenPicture, redPicture);
+  mainWidget_->onButtons([this] { aboutClicked(); }, [this] { closeClicked(); });
   qApp->installNativeEventFilter(this);
 }
 
 Program::~Program() {
-  gameTimer_.stop();
+  stopTicking();
   qApp->removeNativeEventFilter(this);
-}
-
-template <typename Work>
-void Program::runLocked(Work&& work) {
-  std::vector<UiWork::Work> after;
-  {
-    const desktop::MutexLock held(lock_);
-    work();
-    after = shared_.ui.take();
-  }
-  for (const UiWork::Work& w : after) w();
 }
 
 std::array<Window*, 4> Program::windows() {
@@ -137,26 +95,9 @@ std::array<Window*, 4> Program::windows() {
           &*shared_.puckWindow};
 }
 
-desktop::WindowOps& Program::mainWindow() {
-  return *shared_.mainWindow;
-}
-desktop::WindowOps& Program::rightPaddleWindow() {
-  return *shared_.rightPaddleWindow;
-}
-desktop::WindowOps& Program::leftPaddleWindow() {
-  return *shared_.leftPaddleWindow;
-}
-desktop::WindowOps& Program::puckWindow() {
-  return *shared_.puckWindow;
-}
-
 void Program::commitBounds() {
   for (Window* window : windows()) window->commit();
   shared_.x.flush();
-}
-
-void Program::stopBarTimer() {
-  shared_.ui.add([this] { barTimer_.stop(); });
 }
 
 void Program::start() {
@@ -166,9 +107,8 @@ void Program::start() {
   // due by then.
   const auto armed = std::chrono::steady_clock::now();
   barTimer_.start();
-  runLocked([this] {
-    lock_.assertHeld();
-    shared_.handlers->FormCreate();
+  runLocked([this]() REQUIRES(lock_) {
+    core_.handlers->FormCreate();
     shared_.mainWindow->showMaximized();
     for (Window* follower :
          {&*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow, &*shared_.puckWindow}) {
@@ -188,39 +128,17 @@ void Program::start() {
       // The frames are drawn on the game timer's thread: a frame costs one
       // small request there, and the user-interface thread stays asleep.
       shared_.puckFrames->showOn(std::make_unique<WindowPictures>(shared_.x, ids_[kPuck], scale_));
-      awaitingPictureExposure_ = true;
+      shared_.awaitingPictureExposure = true;
     }
     shared_.rightPaddleWindow->show(show::kRightPaddleWindow, true);
     shared_.leftPaddleWindow->show(show::kLeftPaddleWindow, true);
     shared_.puckWindow->show(show::kPuckWindow, true);
   });
-  runLocked([this, armed] {
-    lock_.assertHeld();
-    gameTimer_.start(
-        lock_, armed + std::chrono::milliseconds(show::kGameTimerMs),
-        std::chrono::milliseconds(show::kGameTimerMs), [this] {
-          lock_.assertHeld();
-          shared_.x.takeRequestCount();  // what went out between ticks is not this tick's
-          shared_.handlers->TimerSpelTimer();
-          shared_.trace.tick(shared_.handlers->rally(), shared_.x.takeRequestCount());
-          shared_.ui.post();
-        });
-    const rally::Court& court = shared_.handlers->rally().PanelBana;
-    char scale[32];
-    std::snprintf(scale, sizeof scale, "scale %g", scale_);
-    shared_.trace.line("backend x11");
-    if (unmanagedFollowers_) shared_.trace.line("followers unmanaged");
-    shared_.trace.line(scale);
-    shared_.trace.line("court " + std::to_string(court.Width) + " " + std::to_string(court.Height));
-    shared_.trace.line("shown");
-  });
-}
-
-void Program::closeAsIfClosePressed() {
-  runLocked([this] {
-    lock_.assertHeld();
-    shared_.trace.line("signal");
-    shared_.handlers->Button1Click();
+  runLocked([this, armed]() REQUIRES(lock_) {
+    startGameTimer(armed);
+    std::vector<std::string> notes;
+    if (unmanagedFollowers_) notes.emplace_back("followers unmanaged");
+    traceShown("x11", notes, scale_);
   });
 }
 
@@ -236,17 +154,7 @@ desktop::DesktopCapture Program::captureDesktop() {
   return {pixels, ratio};
 }
 
-std::uint64_t Program::timeOfDaySeed() {
-  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch() /
-                                    std::chrono::nanoseconds(1));
-}
-
-void Program::showMessage(const std::string& text) {
-  shared_.trace.line("about-open");
-  shared_.ui.add([this, text] { openBox(text); });
-}
-
-void Program::restoreMainWidget() {
+void Program::barComing() {
   mainWidget_->showNormal();
   mainWidget_->raise();
   mainWidget_->activateWindow();
@@ -261,28 +169,21 @@ void Program::openBox(const std::string& text) {
   box.setWindowModality(Qt::ApplicationModal);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.exec();
-  runLocked([this] {
-    lock_.assertHeld();
-    shared_.trace.line("about-closed");
-  });
 }
 
-void Program::scheduleFrame() {
-  const auto due = shared_.puckFrames->nextDue();
-  if (!due) return;
-  const auto wait = std::chrono::milliseconds(std::max<qint64>(0, *due - clock_.elapsed()));
-  gameTimer_.runAt(lock_, std::chrono::steady_clock::now() + wait, [this] {
-    lock_.assertHeld();
-    shared_.puckFrames->next();
-    showFrameOnWidget();
-    scheduleFrame();
-    shared_.ui.post();
-  });
+void Program::showNextFrame() {
+  shared_.puckFrames->next();
+  showFrameOnWidget();
+}
+
+void Program::beginFrames() {
+  shared_.puckFrames->begin();
+  scheduleFrame();
 }
 
 void Program::showFrameOnWidget() {
   if (shared_.puckFrames->pictures() != nullptr) return;
-  shared_.ui.add([this, box = shared_.puckFrames->box()] { puckWidget_->showBox(box); });
+  core_.ui.add([this, box = shared_.puckFrames->box()] { puckWidget_->showBox(box); });
 }
 
 bool Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
@@ -298,12 +199,8 @@ bool Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*)
   if ((event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
     const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(event);
     if (p.window == root_ && p.atom == activeWindowAtom_ && activeWindowAtom_ != XCB_ATOM_NONE) {
-      runLocked([this] {
-        lock_.assertHeld();
-        shared_.ui.lockedAfter(0, qApp, [this] {
-          lock_.assertHeld();
-          keepAboveActive();
-        });
+      runLocked([this]() REQUIRES(lock_) {
+        core_.ui.lockedAfter(0, qApp, [this]() REQUIRES(lock_) { keepAboveActive(); });
       });
       return false;
     }
@@ -313,26 +210,22 @@ bool Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*)
   const auto ours = std::find(ids_.begin(), ids_.end(), notice.window);
   bool spared = false;
   if (ours != ids_.end()) {
-    runLocked([&] {
-      lock_.assertHeld();
+    runLocked([&]() REQUIRES(lock_) {
       spared = handle(notice, static_cast<Which>(ours - ids_.begin()));
     });
-  } else if (notice.kind == Notice::Kind::Exposed && awaitingPictureExposure_) {
+  } else if (notice.kind == Notice::Kind::Exposed) {
     // The puck's first exposure comes to its picture, which covers the puck
     // window from before the window is first mapped; it starts the
     // animation, and is the last the program hears of.
-    runLocked([&] {
-      lock_.assertHeld();
+    runLocked([&]() REQUIRES(lock_) {
+      if (!shared_.awaitingPictureExposure) return;
       WindowPictures* pictures = shared_.puckFrames->pictures();
       if (!pictures->holds(notice.window)) return;
       spared = true;
       if (!pictures->leaveExposuresToServer()) return;  // before any new picture
-      awaitingPictureExposure_ = false;
+      shared_.awaitingPictureExposure = false;
       shared_.puckWindow->leaveExposuresToServer();
-      if (!shared_.puckFrames->started()) {
-        shared_.puckFrames->begin();
-        scheduleFrame();
-      }
+      if (!shared_.puckFrames->started()) beginFrames();
     });
   }
   return spared;
@@ -364,7 +257,7 @@ void Program::keepAboveActive() {
                           {kFromPager, XCB_WINDOW_NONE, kAbove, 0, 0});
   }
   if (!buried.empty()) {
-    shared_.trace.line("raise " + std::to_string(buried.size()));
+    core_.trace.line("raise " + std::to_string(buried.size()));
     x.flush();
   }
 }
@@ -376,13 +269,13 @@ bool Program::handle(const Notice& notice, Which which) {
   // finished the frame.
   switch (notice.kind) {
     case Notice::Kind::Reframed:  // a new frame, or none where the window manager has gone
-      shared_.ui.lockedAfter(0, qApp, [&window] { window.frameChanged(true); });
+      core_.ui.lockedAfter(0, qApp, [&window] { window.frameChanged(true); });
       return false;
     case Notice::Kind::ExtentsChanged:
-      shared_.ui.lockedAfter(0, qApp, [&window] { window.frameChanged(false); });
+      core_.ui.lockedAfter(0, qApp, [&window] { window.frameChanged(false); });
       return false;
     case Notice::Kind::StateChanged:
-      shared_.ui.lockedAfter(0, qApp, [&window] { window.stateChanged(); });
+      core_.ui.lockedAfter(0, qApp, [&window] { window.stateChanged(); });
       return false;
     case Notice::Kind::Mapped:
     case Notice::Kind::Unmapped:

@@ -1,0 +1,75 @@
+#include "wayland/window.h"
+
+#include <string>
+
+#include "wayland/decisions.h"
+
+namespace wayland {
+namespace {
+
+QSize sizeOf(const desktop::Outer& o) {
+  return {o.width, o.height};
+}
+
+}  // namespace
+
+Window::Window(Connection& wayland, const char* traceName, LayerSurface::Layer layer,
+               LayerSurface::Keyboard keyboard, double scale, desktop::Trace& trace,
+               std::function<void()> closed)
+    : surface_(wayland, "zopzap", layer, keyboard),
+      traceName_(traceName),
+      scale_(scale),
+      trace_(trace),
+      closed_(std::move(closed)) {
+  surface_.anchor(LayerSurface::Anchors::TopLeft);
+}
+
+void Window::fillOutput(QSize court) {
+  fillsOutput_ = true;
+  outer_ = {0, 0, court.width(), court.height()};
+  surface_.anchor(LayerSurface::Anchors::AllEdges);
+}
+
+void Window::restore() {
+  if (!fillsOutput_) return;
+  fillsOutput_ = false;
+  surface_.anchor(LayerSurface::Anchors::TopLeft);
+}
+
+void Window::close() {
+  trace_.line(std::string("close ") + traceName_);
+  if (closed_) {
+    closed_();
+    return;
+  }
+  shown_ = false;
+  surface_.hide();
+  surface_.commit();
+}
+
+void Window::show(std::optional<desktop::Outer> outer) {
+  if (outer) outer_ = *outer;
+  shown_ = true;
+  stalePicture_ = true;
+}
+
+void Window::commit() {
+  if (!fillsOutput_) surface_.place(placementOf(outer_));
+  const QSize size = sizeOf(outer_);
+  if (shown_ && (stalePicture_ || size != pictureSize_)) {
+    QImage picture;
+    if (const auto look = looks_.find({size.width(), size.height()}); look != looks_.end()) {
+      picture = look->second;
+    } else if (painter_) {
+      picture = painter_(size);
+    }
+    // Without a picture of its size the window moves and keeps its old one.
+    if (!picture.isNull() && surface_.show(picture, scale_, size)) {
+      pictureSize_ = size;
+      stalePicture_ = false;
+    }
+  }
+  surface_.commit();
+}
+
+}  // namespace wayland

@@ -1,0 +1,68 @@
+// One of the program's windows on the native Wayland path, as the
+// handlers' WindowOps: its outer bounds, sent at commit() as its layer
+// surface's size and margins, with the picture of its size. The four
+// windows and the "About" box are each one. State the program's threads
+// share: every call with the program's lock held.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "desktop/platform.h"
+#include "desktop/trace.h"
+#include "wayland/connection.h"
+#include "wayland/surface.h"
+
+namespace wayland {
+
+class Window final : public desktop::WindowOps {
+ public:
+  // `closed` runs where close() ends the program (the main window); else
+  // close() hides the window. `traceName` names it in the trace. REQUIRES:
+  // `wayland` and `trace` outlive this.
+  Window(Connection& wayland, const char* traceName, LayerSurface::Layer layer,
+         LayerSurface::Keyboard keyboard, double scale, desktop::Trace& trace,
+         std::function<void()> closed = {});
+
+  desktop::Outer outer() const override { return outer_; }
+  void setOuter(const desktop::Outer& bounds, desktop::Bound) override { outer_ = bounds; }
+  // The main window leaves the whole output for bounds of its own.
+  void restore() override;
+  void close() override;
+
+  // Anchored to all four edges, over the whole `court`, as the start window.
+  void fillOutput(QSize court);
+  // Shown from the next commit, at `outer` if given.
+  void show(std::optional<desktop::Outer> outer);
+  // The picture of a size, at the buffers' scale; looked up at commit.
+  void setLook(QSize outerSize, QImage picture) {
+    looks_[{outerSize.width(), outerSize.height()}] = std::move(picture);
+  }
+  // Where pictures come from for sizes with no look (the puck).
+  void setPainter(std::function<QImage(QSize)> painter) { painter_ = std::move(painter); }
+  // The picture changed: shown again at the next commit.
+  void repaint() { stalePicture_ = true; }
+  // Sends the place, and the picture where it is new, in one surface commit.
+  void commit();
+
+  LayerSurface& surface() { return surface_; }
+  const char* traceName() const { return traceName_; }
+
+ private:
+  LayerSurface surface_;
+  const char* traceName_;
+  double scale_;
+  desktop::Trace& trace_;
+  std::function<void()> closed_;
+  desktop::Outer outer_;
+  bool fillsOutput_ = false, shown_ = false, stalePicture_ = true;
+  QSize pictureSize_;
+  std::map<std::pair<int, int>, QImage> looks_;
+  std::function<QImage(QSize)> painter_;
+};
+
+}  // namespace wayland
