@@ -67,6 +67,31 @@ TEST(Ticker, AJobDueBeforeTheNextTickRunsBeforeIt) {
   EXPECT_EQ(ticksBeforeJob, 0);
 }
 
+// At the game timer's own period: a job given while the thread sleeps
+// towards the next tick wakes it, and runs at its time, not with that tick.
+TEST(Ticker, AJobGivenBetweenTicksRunsAtItsTimeAtTheRealPeriod) {
+  using Clock = std::chrono::steady_clock;
+  Mutex lock;
+  Ticker ticker(lock);
+  std::atomic<int> ticks = 0;
+  std::atomic<Clock::time_point> jobRan{};
+  {
+    const MutexLock held(lock);
+    ticker.start(lock, Clock::now() + 50ms, 50ms, [&] { ++ticks; });
+  }
+  ASSERT_TRUE(eventually([&] { return ticks >= 1; }));
+  Clock::time_point given;
+  {
+    // The next tick is due some 50 ms from now.
+    const MutexLock held(lock);
+    given = Clock::now();
+    ticker.runAt(lock, given, [&] { jobRan = Clock::now(); });
+  }
+  ASSERT_TRUE(eventually([&] { return jobRan.load() != Clock::time_point{}; }));
+  EXPECT_LT(jobRan.load() - given, 25ms) << "the job waited for the next tick";
+  ticker.stop();
+}
+
 // The schedule against a clock of the test's own: `at(ms)` is that many
 // milliseconds after an arbitrary start.
 TickSchedule::Clock::time_point at(int ms) {

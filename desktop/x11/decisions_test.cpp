@@ -28,6 +28,12 @@ TEST(ClientSize, IsTheOuterSizeLessTheWholeFrameAndAtLeastTheLeastHeight) {
   openbox.top = 20;
   Frame metacity;
   metacity.top = 37;
+  // No tested manager draws one, but nothing says the sides must match.
+  Frame lopsided;
+  lopsided.left = 2;
+  lopsided.right = 7;
+  lopsided.top = 18;
+  lopsided.bottom = 4;
   struct Case {
     const char* what;
     QSize outer;
@@ -42,6 +48,7 @@ TEST(ClientSize, IsTheOuterSizeLessTheWholeFrameAndAtLeastTheLeastHeight) {
       {"at 2x the frame stays in X pixels", {200, 60}, openbox, 33, 2, {398, 99}},
       {"the least height at 2x", {200, 60}, metacity, 33, 2, {400, 83}},
       {"never narrower than a pixel", {1, 10}, openbox, 1, 1, {1, 1}},
+      {"unequal sides, each counted", {30, 100}, lopsided, 1, 1, {21, 78}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(clientSizeFor(c.outer, c.frame, c.leastHeight, c.scale), c.client) << c.what;

@@ -56,5 +56,25 @@ TEST(ParseOptions, StopsAtHelpVersionOrTheFirstError) {
   EXPECT_NE(parse({"--court", "2147483648x10"}).error.find("--court"), std::string::npos);
 }
 
+// Unless --scale says, a recording is drawn at half size, and at a quarter
+// for a court wider than 1280.
+TEST(RecordingScale, HalfUpTo1280WideAQuarterBeyondUnlessGiven) {
+  const struct {
+    const char* court;
+    const char* scale;
+    double want;
+  } cases[] = {
+      {"1024x768", nullptr, 0.5},   {"1280x1024", nullptr, 0.5}, {"1281x1024", nullptr, 0.25},
+      {"1920x1080", nullptr, 0.25}, {"1920x1080", "1", 1.0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string_view> args{"--court", c.court, "--record", "r.gif"};
+    if (c.scale != nullptr) args.insert(args.end(), {"--scale", c.scale});
+    const ParseResult r = parse(args);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(recordingScale(r.options), c.want) << c.court;
+  }
+}
+
 }  // namespace
 }  // namespace zopzap_rally
