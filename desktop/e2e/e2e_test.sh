@@ -526,6 +526,18 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       box=$(found_window 5 --onlyvisible --name '^QuarrixZopZapMoxel$')
       [ -n "$box" ] || fail "no box captioned QuarrixZopZapMoxel (About clicked at $((bx + $(px 50))) $((by + $(px 16))), the bar at $(outer "$b"))"
       grep -q '^about-open' "$trace" || fail "About did not open the box"
+      if [ "$WM_NAME" = openbox ]; then
+        # Above the followers, which stay on top themselves: in the real
+        # stacking (the root window's children, top first), the box's frame
+        # before each of theirs. Other managers' policies are their own.
+        stacking=$(xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | tr -d ' ')
+        box_at=$(grep -n "^$(frame_of "$box")$" <<<"$stacking" | cut -d: -f1)
+        [ "$(followers | wc -l)" -eq 3 ] || fail "$(followers | wc -l) followers beside the box"
+        for w in $(followers); do
+          at=$(grep -n "^$(frame_of "$w")$" <<<"$stacking" | cut -d: -f1)
+          [ "$box_at" -lt "$at" ] || fail "the box opened below the follower $w"
+        done
+      fi
       first=$(check_places) || exit 1
       before=$(ticks)
       xdotool mousemove --sync $((bx + $(px 143))) $((by + $(px 16))) click 1  # Close, while the box is open
