@@ -30,8 +30,9 @@ class CAPABILITY("mutex") Mutex {
  public:
   void lock() ACQUIRE() { mutex_.lock(); }
   void unlock() RELEASE() { mutex_.unlock(); }
-  // For code the analysis cannot follow (a callback its caller runs with
-  // the lock held): states that it is held. Checks nothing at run time.
+  // For code the analysis cannot follow (a lock handed in that is this
+  // one): states that it is held. Checks nothing at run time. Work run
+  // with the lock held says so itself: a lambda REQUIRES it.
   void assertHeld() const ASSERT_CAPABILITY(this) {}
 
   // Gives the lock up until `changed` is notified or `until` has come, and

@@ -1,8 +1,9 @@
 // The thin layer between the program's handlers and the windowing system:
 // window bounds with the effects the handlers rely on, the desktop capture,
-// the clock seed, the bar timer and the message box. A display backend
-// provides it (x11/program.h); tests provide a recording fake. No Qt widget
-// and no display library appears here. Every call comes from a handler.
+// the clock seed, the bar timer and the message box. The program provides
+// it (desktop/program.h, with a display backend's part); tests provide a
+// recording fake. No Qt widget and no display library appears here. Every
+// call comes from a handler.
 #pragma once
 
 #include <QSize>

@@ -1,7 +1,7 @@
 // Work for the user-interface thread, collected under the program's lock
 // and run, in the order given, once it is given up: widget calls, and
-// timers whose work takes the lock again. Either backend's program owns one
-// in the state its threads share; every call with the lock held.
+// timers whose work takes the lock again. The program (desktop::Program)
+// owns one in the state its threads share; every call with the lock held.
 #pragma once
 
 #include <QObject>

@@ -13,44 +13,6 @@ bool CloseGuard::eventFilter(QObject*, QEvent* event) {
   return true;
 }
 
-void StructureEvents::follow(Connection& x, xcb_window_t window) {
-  qtEventMask_ = x.eventMaskOf(window);
-  quiet_ = (qtEventMask_ & XCB_EVENT_MASK_STRUCTURE_NOTIFY) != 0;
-}
-
-void StructureEvents::dropExposures(Connection& x, xcb_window_t window) {
-  qtEventMask_ &= ~XCB_EVENT_MASK_EXPOSURE;
-  sendMask(x, window);
-}
-
-void StructureEvents::listen(Connection& x, xcb_window_t window, bool on) {
-  if (on == listening_) return;
-  listening_ = on;
-  sendMask(x, window);
-}
-
-void StructureEvents::sendMask(Connection& x, xcb_window_t window) const {
-  x.setEventMask(window,
-                 listening_ ? qtEventMask_ : qtEventMask_ & ~XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-}
-
-void StructureEvents::expectSize(Connection& x, xcb_window_t window, QSize size) {
-  // Qt learns the new size from the X server's answer.
-  if (!quiet_) return;
-  listen(x, window, true);
-  awaitedSize_ = size;
-}
-
-void StructureEvents::quietenIf(Connection& x, xcb_window_t window, bool settled) {
-  if (quiet_ && mapSeen_ && settled && !awaitedSize_) listen(x, window, false);
-}
-
-bool StructureEvents::sizeUnchanged(QSize size) {
-  if (size == knownSize_) return true;
-  knownSize_ = size;
-  return false;
-}
-
 Window::Window(const char* traceName, QWidget& widget, xcb_window_t window, const Context& context)
     : traceName_(traceName),
       widget_(widget),
@@ -59,25 +21,8 @@ Window::Window(const char* traceName, QWidget& widget, xcb_window_t window, cons
       origin_(context.origin),
       scale_(context.scale),
       trace_(context.trace),
-      ui_(context.ui) {}
-
-void Window::prepareFirstMap(bool skipTaskbar) {
-  // Set on the unmapped window, where the window manager reads them at the
-  // first map; Qt adds its own states (stay on top, maximized) to these.
-  // Sticky, on every virtual desktop: the rally follows the user around.
-  std::vector<xcb_atom_t> states{x_.atom("_NET_WM_STATE_STICKY")};
-  if (skipTaskbar) {
-    states.push_back(x_.atom("_NET_WM_STATE_SKIP_TASKBAR"));
-    states.push_back(x_.atom("_NET_WM_STATE_SKIP_PAGER"));
-  }
-  x_.changeProperty(window_, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-                    static_cast<std::uint32_t>(states.size()), states.data());
-  // Qt's stay-on-top state among them, for the check after the map.
-  wantedStates_ = states;
-  wantedStates_.push_back(x_.atom("_NET_WM_STATE_ABOVE"));
-  const std::uint32_t allDesktops = 0xffffffffu;
-  x_.changeProperty(window_, x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
-}
+      ui_(context.ui),
+      states_(context.x, window) {}
 
 void Window::refuseFocus() {
   // A window manager that keeps the focus from a focusable window marks it
@@ -100,7 +45,7 @@ void Window::leaveExposuresToServer() {
 
 void Window::quietenIfSettled() {
   // Sized, its size confirmed, and its place not being learnt.
-  structure_.quietenIf(x_, window_, sized_ && !sizeDirty_ && !shift_.learning());
+  structure_.quietenIf(x_, window_, sized_ && !sizeDirty_ && !frame_.learning());
 }
 
 void Window::mapChanged(bool mapped) {
@@ -110,22 +55,8 @@ void Window::mapChanged(bool mapped) {
     // Once the window manager has managed the window, after Qt has seen
     // the map too.
     mapSeen_ = true;
-    ui_.lockedAfter(0, &widget_, [this] { askForMissingStates(); });
+    ui_.lockedAfter(0, &widget_, [this] { states_.askForMissing(); });
   }
-}
-
-void Window::askForMissingStates() {
-  const std::vector<xcb_atom_t> missing =
-      missingStates(wantedStates_, x_.atomsOf(window_, x_.atom("_NET_WM_STATE")),
-                    x_.atomsOf(x_.root(), x_.atom("_NET_SUPPORTED")));
-  // Two a message, as the request carries them.
-  constexpr std::uint32_t kAdd = 1, kFromApplication = 1;
-  for (std::size_t i = 0; i < missing.size(); i += 2) {
-    const xcb_atom_t second = i + 1 < missing.size() ? missing[i + 1] : xcb_atom_t{XCB_ATOM_NONE};
-    x_.sendToWindowManager(window_, x_.atom("_NET_WM_STATE"),
-                           {kAdd, missing[i], second, kFromApplication, 0});
-  }
-  if (!missing.empty()) x_.flush();
 }
 
 bool Window::configured(const Notice& notice) {
@@ -137,7 +68,9 @@ bool Window::configured(const Notice& notice) {
   }
   if (notice.fromWindowManager) {
     // In root coordinates: the client area's corner.
-    learnShift(QPoint(notice.place.x() - frame_.left, notice.place.y() - frame_.top));
+    const Frame& frame = frame_.frame();
+    carryOut(frame_.toldPlace(QPoint(notice.place.x() - frame.left, notice.place.y() - frame.top),
+                              facts()));
   }
   if (structure_.configured(notice.size)) quietenIfSettled();
   return structure_.sizeUnchanged(notice.size);
@@ -152,7 +85,7 @@ void Window::show(const show::Description& d, bool skipTaskbar) {
   // The frame is not known before the window manager has made it: until the
   // first tick sets them, the client size stands for the outer one.
   wanted_ = {d.left, d.top, d.clientWidth, d.clientHeight};
-  prepareFirstMap(skipTaskbar);
+  states_.prepareFirstMap(skipTaskbar);
   const QPoint at = QPoint(d.left, d.top) + origin_;
   ui_.add([this, at, d] {
     widget_.move(at);
@@ -170,7 +103,7 @@ void Window::setServerBackground(QColor colour) {
 
 void Window::showMaximized() {
   fixedSize_ = false;
-  prepareFirstMap(false);
+  states_.prepareFirstMap(false);
   ui_.add([this] { widget_.showMaximized(); });
 }
 
@@ -213,27 +146,16 @@ void Window::commit() {
     // With north-west gravity the window manager puts the frame's outer
     // top-left corner where we ask; without a window manager there is no frame.
     mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
-    sent_ = QPoint(toXPixels(wanted_.left, scale_), toXPixels(wanted_.top, scale_)) + origin_ +
-            shift_.shift();
-    values[n++] = static_cast<std::uint32_t>(sent_.x());
-    values[n++] = static_cast<std::uint32_t>(sent_.y());
-    shift_.asked(sent_);
+    const QPoint sent = QPoint(toXPixels(wanted_.left, scale_), toXPixels(wanted_.top, scale_)) +
+                        origin_ + frame_.shift();
+    values[n++] = static_cast<std::uint32_t>(sent.x());
+    values[n++] = static_cast<std::uint32_t>(sent.y());
     placed_ = true;
-    if (restored_ && !placeChecked_) {
-      // The bar is placed once, and moved and sized at the same time, which
-      // the window manager answers with no synthetic ConfigureNotify: it
-      // looks at its frame itself, twice, once the window manager has had a
-      // while, and long before a user could have moved it.
-      placeChecked_ = true;
-      for (const int ms : {150, 1000}) {
-        ui_.lockedAfter(ms, &widget_, [this] { checkPlace(false); });
-      }
-      ui_.lockedAfter(2000, &widget_, [this] { checkPlace(true); });
-    }
+    carryOut(frame_.placeAsked(sent, facts()));
   }
   if (sizeDirty_) {
-    const QSize client =
-        clientSizeFor(QSize(wanted_.width, wanted_.height), frame_, minimumClientHeight_, scale_);
+    const QSize client = clientSizeFor(QSize(wanted_.width, wanted_.height), frame_.frame(),
+                                       minimumClientHeight_, scale_);
     structure_.expectSize(x_, window_, client);
     if (fixedSize_) {
       const auto hints = fixedSizeHints(client);
@@ -250,138 +172,56 @@ void Window::commit() {
 }
 
 void Window::frameChanged(bool reframed) {
-  if (reframed) {
-    buildingLooksLeft_ = 20;
-    settleLooksLeft_ = 10;
-  }
-  lookAtFrame(reframed);
+  carryOut(frame_.framed(reframed, x_.frameOf(window_, wantedXSize()), facts()));
 }
 
-void Window::settleFrame() {
-  settling_ = false;
-  if (closed_ || settleLooksLeft_ <= 0) return;
-  --settleLooksLeft_;
-  if (!lookAtFrame(false)) settleLooksLeft_ = 0;  // two looks agree
+void Window::carryOut(const FrameWatch::Steps& steps) {
+  if (steps.traceSides) {
+    const Frame& f = frame_.frame();
+    trace_.line(std::string("sides ") + traceName_ + ' ' + std::to_string(f.left) + ' ' +
+                std::to_string(f.right) + ' ' + std::to_string(f.top) + ' ' +
+                std::to_string(f.bottom) + (f.fromExtents ? " told" : " tree"));
+  }
+  if (steps.traceShift) traceShift();
+  for (const auto& [kind, ms] : steps.looks) {
+    ui_.lockedAfter(ms, &widget_, [this, kind = kind] { look(kind); });
+  }
+  if (steps.commit) {
+    positionDirty_ = positionDirty_ || steps.place;
+    sizeDirty_ = sizeDirty_ || steps.size;
+    commit();
+  }
+  if (steps.learningOver) quietenIfSettled();
+  if (steps.commit) x_.flush();
+  if (steps.remanage) remanage();
 }
 
-bool Window::lookAtFrame(bool reframed) {
-  const Frame before = frame_;
-  frame_ = x_.frameOf(window_, wantedXSize());
-  const bool sameSides = frame_.left == before.left && frame_.right == before.right &&
-                         frame_.top == before.top && frame_.bottom == before.bottom;
-  if (reframed || !sameSides) {
-    // For the record of a follower found out of place: the sides it is
-    // placed by, and whether the window manager told them or the tree.
-    trace_.line(std::string("sides ") + traceName_ + ' ' + std::to_string(frame_.left) + ' ' +
-                std::to_string(frame_.right) + ' ' + std::to_string(frame_.top) + ' ' +
-                std::to_string(frame_.bottom) + (frame_.fromExtents ? " told" : " tree"));
+void Window::look(FrameWatch::Look look) {
+  using Look = FrameWatch::Look;
+  if ((closed_ && look != Look::Frame) || !frame_.due(look, facts())) return;
+  const Frame now = x_.frameOf(window_, wantedXSize());
+  switch (look) {
+    case Look::Frame:
+    case Look::Settle:
+      carryOut(frame_.frameLooked(look, now, facts()));
+      break;
+    case Look::Place:
+      carryOut(frame_.placeLooked(QPoint(now.x, now.y), facts()));
+      break;
+    case Look::BarPlace:
+    case Look::LastBarPlace:
+      carryOut(frame_.barLooked(look,
+                                {now, states_.now().maximized,
+                                 now.width != toXPixels(wanted_.width, scale_) ||
+                                     now.height < toXPixels(wanted_.height, scale_)},
+                                facts()));
+      break;
   }
-  // Where the window manager puts the frame is learnt anew for a new frame,
-  // and for one whose left or top side changed (extents told only after
-  // the reparenting: enlightenment).
-  if (reframed || frame_.left != before.left || frame_.top != before.top) {
-    shift_.reframed(frame_);
-    // A follower also looks itself, in case the window manager sends no
-    // notice of the moves it makes (enlightenment, now and then); the bar
-    // has checkPlace.
-    if (shift_.learning() && !restored_ && !lookingAtPlace_) {
-      lookingAtPlace_ = true;
-      ui_.lockedAfter(150, &widget_, [this] { lookAtPlace(); });
-    }
-  }
-  if (frame_.building && buildingLooksLeft_ > 0) {
-    // Looked at before the window manager finished the frame (i3 on a busy
-    // machine): again a little later, for as long as a second.
-    --buildingLooksLeft_;
-    ui_.lockedAfter(50, &widget_, [this] { lookAtFrame(true); });
-  }
-  if ((reframed || !sameSides) && !frame_.fromExtents && !frame_.building && settleLooksLeft_ > 0 &&
-      !settling_) {
-    settling_ = true;
-    ui_.lockedAfter(100, &widget_, [this] { settleFrame(); });
-  }
-  if (!reframed && sameSides) {
-    // Extents told again as they were: herbstluftwm tells them anew after
-    // every resize, which must not answer with another.
-    return false;
-  }
-  // The bar keeps the place the window manager or the user gave it; only
-  // its outer size is made right again. The followers move at every tick.
-  positionDirty_ = placed_ && !restored_;
-  sizeDirty_ = sized_;
-  commit();
-  x_.flush();
-  return !sameSides;
 }
 
 void Window::traceShift() {
-  trace_.line(std::string("shift ") + traceName_ + ' ' + std::to_string(shift_.shift().x()) + ' ' +
-              std::to_string(shift_.shift().y()));
-}
-
-void Window::learnShift(QPoint outerCorner) {
-  if (!shift_.learning() || !placed_) return;
-  const bool shifted = shift_.look(outerCorner, frame_);
-  if (shifted) {
-    traceShift();
-    positionDirty_ = true;
-    commit();
-  }
-  if (!shift_.learning()) quietenIfSettled();
-  if (shifted) x_.flush();
-}
-
-void Window::lookAtPlace() {
-  if (closed_ || !shift_.watching() || !placed_) {
-    lookingAtPlace_ = false;
-    return;
-  }
-  const Frame now = x_.frameOf(window_, wantedXSize());
-  if (shift_.learning()) {
-    learnShift(QPoint(now.x, now.y));
-  } else if (shift_.look(QPoint(now.x, now.y), frame_)) {
-    traceShift();
-    positionDirty_ = true;
-    commit();
-    x_.flush();
-  }
-  if (shift_.watching()) {
-    ui_.lockedAfter(shift_.learning() ? 150 : 500, &widget_, [this] { lookAtPlace(); });
-  } else {
-    lookingAtPlace_ = false;
-  }
-}
-
-void Window::checkPlace(bool last) {
-  if (closed_) return;
-  const Frame now = x_.frameOf(window_, wantedXSize());
-  const QPoint corner(now.x, now.y);
-  const bool maximized = states().maximized;
-  // A size the window manager did not give is not for the shift to mend.
-  const bool missized = now.width != toXPixels(wanted_.width, scale_) ||
-                        now.height < toXPixels(wanted_.height, scale_);
-  if (shift_.learning() && !(last && (maximized || missized))) {
-    learnShift(corner);
-    return;
-  }
-  const bool astray = corner != sent_ - shift_.shift() || missized;
-  if (last && !remanaged_ && (maximized || astray)) {
-    // Asked in vain: the window manager keeps it maximized (awesome), or
-    // tiled as it was first managed (xmonad), which the asks cannot change.
-    remanaged_ = true;
-    remanage();
-    return;
-  }
-  // Still or again maximized: stateChanged() sees to it.
-  if (maximized) return;
-  if (astray) {
-    // Some window managers put a window they restore back where and as
-    // large as it was before it was maximized, after the bounds it asked
-    // for (kwin now and then): it asks again.
-    positionDirty_ = sizeDirty_ = true;
-    commit();
-    x_.flush();
-  }
+  trace_.line(std::string("shift ") + traceName_ + ' ' + std::to_string(frame_.shift().x()) + ' ' +
+              std::to_string(frame_.shift().y()));
 }
 
 void Window::remanage() {
@@ -399,48 +239,19 @@ void Window::mapAgain() {
   withdrawing_ = false;
   // With the states and the fixed size it has now: a window manager takes
   // them as for a new window.
-  x_.changeProperty(window_, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-                    static_cast<std::uint32_t>(wantedStates_.size()), wantedStates_.data());
+  states_.prepareNewMap();
   x_.map(window_);
   positionDirty_ = sizeDirty_ = true;
   commit();
   x_.flush();
-  if (!restored_) return;
-  for (const int ms : {150, 1000}) ui_.lockedAfter(ms, &widget_, [this] { checkPlace(false); });
-}
-
-void Window::askToRemoveStates(xcb_atom_t first, xcb_atom_t second) {
-  constexpr std::uint32_t kRemove = 0, kFromApplication = 1;
-  x_.sendToWindowManager(window_, x_.atom("_NET_WM_STATE"),
-                         {kRemove, first, second, kFromApplication, 0});
-}
-
-void Window::askToLeaveMaximized() {
-  askToRemoveStates(x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                    x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
-}
-
-StateNews Window::states() {
-  const StateAtoms atoms{x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"),
-                         x_.atom("_NET_WM_STATE_HIDDEN"), x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                         x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
-  StateNews news = stateNews(x_.atomsOf(window_, x_.atom("_NET_WM_STATE")), atoms);
-  if (news.maximized) {
-    // A window manager that knows no maximized state leaves Qt's for the
-    // maximized start in place (herbstluftwm): it means nothing.
-    const std::vector<xcb_atom_t> supported = x_.atomsOf(x_.root(), x_.atom("_NET_SUPPORTED"));
-    news.maximized = holds(supported, atoms.maximizedVert) || holds(supported, atoms.maximizedHorz);
-  }
-  return news;
+  carryOut(frame_.mappedAgain(facts()));
 }
 
 void Window::stateChanged() {
-  const StateNews now = states();
+  const StateNews now = states_.now();
   // Some window managers mark a window that was not given the focus at its
   // map as demanding attention (metacity, icewm).
-  if (now.demandsAttention) {
-    askToRemoveStates(x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"), XCB_ATOM_NONE);
-  }
+  if (now.demandsAttention) states_.askToDropDemandsAttention();
   if (withdrawing_) {
     if (x_.withdrawn(window_)) mapAgain();
     return;
@@ -453,13 +264,13 @@ void Window::stateChanged() {
     // times at most, against one that insists.
     if (now.maximized && leaveAsksLeft_ > 0) {
       --leaveAsksLeft_;
-      askToLeaveMaximized();
+      states_.askToLeaveMaximized();
     }
     if (!now.maximized && wasMaximized_) {
       positionDirty_ = sizeDirty_ = true;
       commit();
       // Some window managers drop states along with maximized.
-      askForMissingStates();
+      states_.askForMissing();
     }
     wasMaximized_ = now.maximized;
   }
@@ -470,12 +281,12 @@ void Window::restore() {
   // Qt asks the window manager only if it has seen the window maximized,
   // which it may not have yet; ask in any case. The bounds go out at the commit all the
   // same, and again once the state has gone (stateChanged).
-  askToLeaveMaximized();
+  states_.askToLeaveMaximized();
   restored_ = true;
   leaveAsksLeft_ = 5;
   // The window manager may maximize it only now (some maximize a window as
   // large as the screen when they place it); stateChanged() answers that.
-  wasMaximized_ = states().maximized;
+  wasMaximized_ = states_.now().maximized;
   // Offered while maximized (a window asked to start maximized that may
   // not be maximized is refused by some window managers); not any more.
   constexpr std::uint32_t kFunctions = 1, kDecorations = 2;
@@ -486,10 +297,11 @@ void Window::restore() {
   const xcb_atom_t motifHints = x_.atom("_MOTIF_WM_HINTS");
   x_.changeProperty(window_, motifHints, motifHints, 32, 5, motif);
   fixedSize_ = true;
-  frame_ = x_.frameOf(window_, wantedXSize());
-  wanted_ = {toCourtPixels(frame_.x - origin_.x(), scale_),
-             toCourtPixels(frame_.y - origin_.y(), scale_), toCourtPixels(frame_.width, scale_),
-             toCourtPixels(frame_.height, scale_)};
+  const Frame frame = x_.frameOf(window_, wantedXSize());
+  frame_.restored(frame);
+  wanted_ = {toCourtPixels(frame.x - origin_.x(), scale_),
+             toCourtPixels(frame.y - origin_.y(), scale_), toCourtPixels(frame.width, scale_),
+             toCourtPixels(frame.height, scale_)};
 }
 
 void Window::close() {

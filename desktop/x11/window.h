@@ -1,8 +1,9 @@
 // One of the program's four top-level windows as the handlers' WindowOps:
 // outer bounds kept here, sent to the X server at commit() as one
 // ConfigureWindow, with the fixed-size hints that keep the window manager
-// from resizing it; the window-manager states it negotiates; where the
-// window manager puts its frame; and how loud its structure events are.
+// from resizing it. It carries out what its parts decide: the
+// window-manager states (WindowStates), where the window manager puts its
+// frame (FrameWatch), how loud its structure events are (StructureEvents).
 // All of it is state the game timer's thread shares: every call comes with
 // the program's lock held, from either thread. It never calls its widget:
 // what the widget must do is handed to UiWork, which runs it on the
@@ -25,6 +26,9 @@
 #include "show/descriptions.h"
 #include "x11/connection.h"
 #include "x11/decisions.h"
+#include "x11/frame_watch.h"
+#include "x11/structure_events.h"
+#include "x11/window_states.h"
 
 namespace x11 {
 
@@ -40,45 +44,6 @@ class CloseGuard final : public QObject {
 };
 
 using desktop::UiWork;
-
-// The window's structure events, quietened once its size has settled: the
-// X server then no longer tells the program of its moves (the window
-// manager's notice of every move among them), until the next change of
-// size. Qt then believes the window mapped throughout, which it is but
-// while minimized, when it is shown again at once.
-class StructureEvents {
- public:
-  // Qt's event mask for the window, as it is before the first map.
-  void follow(Connection& x, xcb_window_t window);
-  bool following() const { return quiet_; }
-  // Exposures no longer reach the program.
-  void dropExposures(Connection& x, xcb_window_t window);
-  // The window is to be resized to `size` (X pixels): loud until the
-  // server's answer has come.
-  void expectSize(Connection& x, xcb_window_t window, QSize size);
-  // A ConfigureNotify of `size` came in; whether it was the one awaited.
-  bool configured(QSize size) {
-    if (awaitedSize_ != size) return false;
-    awaitedSize_.reset();
-    return true;
-  }
-  void mapChanged(bool mapped) { mapSeen_ = mapped; }
-  // Quiet from now on where the window is mapped in Qt's eyes, its size
-  // confirmed and `settled` holds (sized, its place not being learnt).
-  void quietenIf(Connection& x, xcb_window_t window, bool settled);
-  // True if a ConfigureNotify of this size leaves the size as it was.
-  bool sizeUnchanged(QSize size);
-
- private:
-  void listen(Connection& x, xcb_window_t window, bool on);
-  // Sets Qt's event mask, less what the window no longer hears of.
-  void sendMask(Connection& x, xcb_window_t window) const;
-
-  bool quiet_ = false, listening_ = true, mapSeen_ = false;
-  std::optional<QSize> awaitedSize_;  // asked for, not yet seen
-  std::uint32_t qtEventMask_ = 0;
-  QSize knownSize_;
-};
 
 class Window final : public desktop::WindowOps {
  public:
@@ -161,49 +126,17 @@ class Window final : public desktop::WindowOps {
   xcb_window_t window() const { return window_; }
 
  private:
-  // Sets the window states the window manager reads at the first map.
-  void prepareFirstMap(bool skipTaskbar);
-  // Asks again for the states set for the first map that the window
-  // manager supports and has dropped.
-  void askForMissingStates();
-  // Asks the window manager to drop one or two states (XCB_ATOM_NONE for
-  // no second one); askToLeaveMaximized drops both maximized states.
-  void askToRemoveStates(xcb_atom_t first, xcb_atom_t second);
-  void askToLeaveMaximized();
-  // The window's _NET_WM_STATE now (a round trip), and whether it holds a
-  // maximized state.
-  StateNews states();
   void quietenIfSettled();
   // The outer size wanted, in X pixels.
   QSize wantedXSize() const {
     return {toXPixels(wanted_.width, scale_), toXPixels(wanted_.height, scale_)};
   }
-  // frameChanged(), which looks again while the frame is still being built.
-  // Whether the frame's sides changed.
-  bool lookAtFrame(bool reframed);
-  // A frame read from the window tree (new or changed), looked at again
-  // 100 ms later: one caught while the window manager was still laying it
-  // out (i3 once: a title bar 8 high around a paddle, which settled at 18,
-  // and the paddle 10 pixels off from then on) is taken anew, with its
-  // shift learnt anew. Until two looks agree, for up to a second after it
-  // was framed.
-  void settleFrame();
-  // Where the frame had to be found in the window tree (no
-  // _NET_FRAME_EXTENTS), the window manager may not put the frame's outer
-  // corner where it is asked, as ICCCM's north-west gravity has it, but
-  // the client area (i3) or the frame's inside corner (twm): each look at
-  // where it landed tells (ShiftLearner), and the place is asked again
-  // with the shift learnt.
-  void learnShift(QPoint outerCorner);
+  FrameWatch::Facts facts() const { return {placed_, sized_, restored_}; }
+  // Carries out what the frame watch decided, and then the looks it asks
+  // for when they are due.
+  void carryOut(const FrameWatch::Steps& steps);
+  void look(FrameWatch::Look look);
   void traceShift();  // a `shift` line with the shift now
-  // The bar a while after its first placement: where the window manager
-  // has not put it where asked, it learns the shift or asks again; at the
-  // `last` look, where it is still maximized or astray, it is withdrawn and
-  // mapped again (remanage), once.
-  void checkPlace(bool last);
-  // A follower's look at where its frame landed, every 150 ms while the
-  // shift is being learnt, and every 500 ms while it is watched after.
-  void lookAtPlace();
   // The window withdrawn, and mapped again as a new window once the window
   // manager has let it go (mapAgain), with the states asked for its first
   // map and its bounds.
@@ -219,27 +152,18 @@ class Window final : public desktop::WindowOps {
   desktop::Trace& trace_;
   UiWork& ui_;
   CloseGuard closeGuard_;  // user-interface thread only
+  WindowStates states_;
+  FrameWatch frame_;
+  StructureEvents structure_;
   desktop::Outer wanted_;
   bool fixedSize_ = true;
   bool restored_ = false, wasMaximized_ = false;
   int leaveAsksLeft_ = 0;  // asks to leave maximized after the restore
-  bool staysAround_ = false, minimized_ = false, closed_ = false;
+  bool staysAround_ = false, minimized_ = false, closed_ = false, withdrawing_ = false;
+  int mapsInVain_ = 0;  // maps that left a minimized window iconic
   int minimumClientHeight_ = 1;
-  std::vector<xcb_atom_t> wantedStates_;
   bool mapSeen_ = false;  // mapped at least once
   int border_ = 0;        // the window's own X border, as last configured
-  Frame frame_;
-  // Its shift is added to every place asked; `sent_` is the last place
-  // asked, shift included.
-  ShiftLearner shift_;
-  QPoint sent_;
-  int buildingLooksLeft_ = 0;  // looks again at a frame still being built
-  int settleLooksLeft_ = 0;    // settleFrame's looks left
-  bool settling_ = false;      // one is due
-  bool placeChecked_ = false, remanaged_ = false, withdrawing_ = false;
-  bool lookingAtPlace_ = false;
-  int mapsInVain_ = 0;  // maps that left a minimized window iconic
-  StructureEvents structure_;
   bool placed_ = false, sized_ = false;
   bool positionDirty_ = false, sizeDirty_ = false;
 };

@@ -1,0 +1,169 @@
+#include "x11/frame_watch.h"
+
+namespace x11 {
+
+FrameWatch::Steps FrameWatch::framed(bool reframed, const Frame& now, const Facts& facts) {
+  if (reframed) {
+    buildingLooksLeft_ = 20;
+    settleLooksLeft_ = 10;
+  }
+  bool changed = false;
+  return lookAtFrame(reframed, now, facts, &changed);
+}
+
+FrameWatch::Steps FrameWatch::lookAtFrame(bool reframed, const Frame& now, const Facts& facts,
+                                          bool* changed) {
+  Steps steps;
+  const Frame before = frame_;
+  frame_ = now;
+  const bool sameSides = now.left == before.left && now.right == before.right &&
+                         now.top == before.top && now.bottom == before.bottom;
+  // For the record of a follower found out of place: the sides it is
+  // placed by, and whether the window manager told them or the tree.
+  steps.traceSides = reframed || !sameSides;
+  // Where the window manager puts the frame is learnt anew for a new frame,
+  // and for one whose left or top side changed (extents told only after
+  // the reparenting: enlightenment).
+  if (reframed || now.left != before.left || now.top != before.top) {
+    shift_.reframed(frame_);
+    // A follower also looks itself, in case the window manager sends no
+    // notice of the moves it makes (enlightenment, now and then); the bar
+    // has its own looks after its placement.
+    if (shift_.learning() && !facts.restored && !lookingAtPlace_) {
+      lookingAtPlace_ = true;
+      steps.looks.emplace_back(Look::Place, 150);
+    }
+  }
+  if (frame_.building && buildingLooksLeft_ > 0) {
+    // Looked at before the window manager finished the frame (i3 on a busy
+    // machine): again a little later, for as long as a second.
+    --buildingLooksLeft_;
+    steps.looks.emplace_back(Look::Frame, 50);
+  }
+  // A frame read from the window tree (new or changed) is looked at again
+  // 100 ms later: one caught while the window manager was still laying it
+  // out (i3 once: a title bar 8 high around a paddle, which settled at 18,
+  // and the paddle 10 pixels off from then on) is taken anew, with its
+  // shift learnt anew. Until two looks agree, for up to a second after it
+  // was framed.
+  if (steps.traceSides && !frame_.fromExtents && !frame_.building && settleLooksLeft_ > 0 &&
+      !settling_) {
+    settling_ = true;
+    steps.looks.emplace_back(Look::Settle, 100);
+  }
+  *changed = !sameSides;
+  // Extents told again as they were: herbstluftwm tells them anew after
+  // every resize, which must not answer with another.
+  if (!reframed && sameSides) return steps;
+  // The bar keeps the place the window manager or the user gave it; only
+  // its outer size is made right again. The followers move at every tick.
+  steps.commit = true;
+  steps.place = facts.placed && !facts.restored;
+  steps.size = facts.sized;
+  return steps;
+}
+
+FrameWatch::Steps FrameWatch::placeAsked(QPoint sent, const Facts& facts) {
+  Steps steps;
+  sent_ = sent;
+  shift_.asked(sent);
+  if (facts.restored && !placeChecked_) {
+    // The bar is placed once, and moved and sized at the same time, which
+    // the window manager answers with no synthetic ConfigureNotify: it
+    // looks at its frame itself, twice, once the window manager has had a
+    // while, and long before a user could have moved it; at the third
+    // look, one still maximized or astray is managed anew.
+    placeChecked_ = true;
+    steps.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}, {Look::LastBarPlace, 2000}};
+  }
+  return steps;
+}
+
+FrameWatch::Steps FrameWatch::learn(QPoint outerCorner, const Facts& facts) {
+  Steps steps;
+  if (!shift_.learning() || !facts.placed) return steps;
+  if (shift_.look(outerCorner, frame_)) {
+    steps.traceShift = steps.commit = steps.place = true;
+  }
+  steps.learningOver = !shift_.learning();
+  return steps;
+}
+
+bool FrameWatch::due(Look look, const Facts& facts) {
+  switch (look) {
+    case Look::Frame:
+      return true;
+    case Look::Settle:
+      settling_ = false;
+      if (settleLooksLeft_ <= 0) return false;
+      --settleLooksLeft_;
+      return true;
+    case Look::Place:
+      if (shift_.watching() && facts.placed) return true;
+      lookingAtPlace_ = false;
+      return false;
+    case Look::BarPlace:
+    case Look::LastBarPlace:
+      return true;
+  }
+  return false;
+}
+
+FrameWatch::Steps FrameWatch::frameLooked(Look look, const Frame& now, const Facts& facts) {
+  bool changed = false;
+  Steps steps = lookAtFrame(look == Look::Frame, now, facts, &changed);
+  if (look == Look::Settle && !changed) settleLooksLeft_ = 0;  // two looks agree
+  return steps;
+}
+
+FrameWatch::Steps FrameWatch::placeLooked(QPoint outerCorner, const Facts& facts) {
+  Steps steps;
+  if (shift_.learning()) {
+    steps = learn(outerCorner, facts);
+  } else if (shift_.look(outerCorner, frame_)) {
+    // Watched after learning: the window manager has gone over to another
+    // corner (fvwm, a second after it placed the window).
+    steps.traceShift = steps.commit = steps.place = true;
+  }
+  if (shift_.watching()) {
+    steps.looks.emplace_back(Look::Place, shift_.learning() ? 150 : 500);
+  } else {
+    lookingAtPlace_ = false;
+  }
+  return steps;
+}
+
+FrameWatch::Steps FrameWatch::barLooked(Look look, const BarReading& now, const Facts& facts) {
+  const bool last = look == Look::LastBarPlace;
+  const QPoint corner(now.frame.x, now.frame.y);
+  // A size the window manager did not give is not for the shift to mend.
+  if (shift_.learning() && !(last && (now.maximized || now.missized))) {
+    return learn(corner, facts);
+  }
+  Steps steps;
+  const bool astray = corner != sent_ - shift_.shift() || now.missized;
+  if (last && !remanaged_ && (now.maximized || astray)) {
+    // Asked in vain: the window manager keeps it maximized (awesome), or
+    // tiled as it was first managed (xmonad), which the asks cannot change.
+    remanaged_ = true;
+    steps.remanage = true;
+    return steps;
+  }
+  // Still or again maximized: the window's state changes see to it.
+  if (now.maximized) return steps;
+  if (astray) {
+    // Some window managers put a window they restore back where and as
+    // large as it was before it was maximized, after the bounds it asked
+    // for (kwin now and then): it asks again.
+    steps.commit = steps.place = steps.size = true;
+  }
+  return steps;
+}
+
+FrameWatch::Steps FrameWatch::mappedAgain(const Facts& facts) {
+  Steps steps;
+  if (facts.restored) steps.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}};
+  return steps;
+}
+
+}  // namespace x11

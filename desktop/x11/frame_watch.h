@@ -1,0 +1,94 @@
+// Where the window manager puts one of the program's windows, learnt and
+// watched over time: the frame around it (looked at again while the window
+// manager is still building or laying it out), the shift to add to every
+// place asked (ShiftLearner), the follower's looks at where its frame
+// landed, the bar's checks of its place after it is placed, and when the
+// bar is to be withdrawn and mapped again. A pure state machine: the window
+// feeds it what it read from the server and carries out the Steps it
+// returns. No connection here; the table tests drive it.
+#pragma once
+
+#include <QPoint>
+#include <utility>
+#include <vector>
+
+#include "x11/decisions.h"
+
+namespace x11 {
+
+class FrameWatch {
+ public:
+  // The looks the watch asks for, some milliseconds later.
+  enum class Look {
+    Frame,         // the frame again, as framed anew: it was still being built
+    Settle,        // the frame again: one read from the tree may still be laid out
+    Place,         // where a follower's frame landed
+    BarPlace,      // where the bar's frame landed, after its placement
+    LastBarPlace,  // the same, the last time: one still astray is managed anew
+  };
+  // What the window is to do.
+  struct Steps {
+    bool traceSides = false;  // the frame's sides are new or changed
+    bool traceShift = false;  // the shift is new
+    // Send the bounds again, the place and the size where marked, and
+    // flush: commit() whatever is marked.
+    bool commit = false, place = false, size = false;
+    bool learningOver = false;                // the shift is learnt or given up
+    bool remanage = false;                    // withdraw the window and map it again
+    std::vector<std::pair<Look, int>> looks;  // each due that many ms from now
+    bool operator==(const Steps&) const = default;
+  };
+  // The window's own state that the steps depend on.
+  struct Facts {
+    bool placed = false;    // its place asked at least once
+    bool sized = false;     // its size asked at least once
+    bool restored = false;  // the bar (the main window once restored)
+  };
+  // What a look at the bar's place found: its frame, whether the window
+  // manager keeps it maximized, and whether its size is not the one asked.
+  struct BarReading {
+    Frame frame;
+    bool maximized = false, missized = false;
+  };
+
+  const Frame& frame() const { return frame_; }
+  QPoint shift() const { return shift_.shift(); }
+  bool learning() const { return shift_.learning(); }
+
+  // The window manager framed the window anew (`reframed`) or changed its
+  // frame's extents or the window's border, and `now` is the frame read
+  // since.
+  Steps framed(bool reframed, const Frame& now, const Facts& facts);
+  // The frame read for the bar at its restore, where it is taken as is.
+  void restored(const Frame& now) { frame_ = now; }
+  // The window's place was asked at `sent` (the shift included).
+  Steps placeAsked(QPoint sent, const Facts& facts);
+  // The window manager told where it put the client area (a synthetic
+  // ConfigureNotify): the frame's outer corner is `outerCorner`.
+  Steps toldPlace(QPoint outerCorner, const Facts& facts) { return learn(outerCorner, facts); }
+  // A look asked for in Steps::looks is due. Whether it is still wanted
+  // (the window must not be closed): then the window reads what it needs
+  // and calls the matching one below.
+  bool due(Look look, const Facts& facts);
+  Steps frameLooked(Look look, const Frame& now, const Facts& facts);     // Frame, Settle
+  Steps placeLooked(QPoint outerCorner, const Facts& facts);              // Place
+  Steps barLooked(Look look, const BarReading& now, const Facts& facts);  // BarPlace, LastBarPlace
+  // The window was withdrawn and mapped again as a new window.
+  Steps mappedAgain(const Facts& facts);
+
+ private:
+  // One look at the frame; `changed` says whether its sides changed.
+  Steps lookAtFrame(bool reframed, const Frame& now, const Facts& facts, bool* changed);
+  Steps learn(QPoint outerCorner, const Facts& facts);
+
+  Frame frame_;
+  ShiftLearner shift_;
+  QPoint sent_;                // the last place asked, the shift included
+  int buildingLooksLeft_ = 0;  // looks again at a frame still being built
+  int settleLooksLeft_ = 0;    // Settle looks left
+  bool settling_ = false;      // a Settle look is due
+  bool lookingAtPlace_ = false;
+  bool placeChecked_ = false, remanaged_ = false;
+};
+
+}  // namespace x11

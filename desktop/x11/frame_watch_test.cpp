@@ -1,0 +1,185 @@
+#include "x11/frame_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace x11 {
+namespace {
+
+using Look = FrameWatch::Look;
+using Steps = FrameWatch::Steps;
+
+// openbox's frame as it tells it: 1, 1, 20, 1 around a paddle at (100, 120).
+Frame told(int right = 1) {
+  Frame f{99, 100, 11 + right, 81, 1, right, 20, 1};
+  f.fromExtents = true;
+  return f;
+}
+// A frame found in the tree: a title bar 18 high (i3), or still being built.
+Frame tree(int top = 18) {
+  return {100, 100 - top, 10, 60 + top, 0, 0, top, 0};
+}
+// The bar's, where it was asked to go.
+Frame barFrame() {
+  Frame f = told();
+  f.x = 412;
+  f.y = 10;
+  return f;
+}
+Frame building() {
+  Frame f{100, 120, 10, 60};
+  f.building = true;
+  return f;
+}
+
+const FrameWatch::Facts kFollower{true, true, false};
+const FrameWatch::Facts kUnplaced{false, false, false};
+const FrameWatch::Facts kBar{true, true, true};
+
+// Sides traced and the bounds sent again, as for a new or changed frame.
+Steps resent(std::vector<std::pair<Look, int>> looks, bool place = true) {
+  return {.traceSides = true, .commit = true, .place = place, .size = true, .looks = looks};
+}
+
+std::string describe(const Steps& s) {
+  std::string text = std::string(s.traceSides ? "sides " : "") + (s.traceShift ? "shift " : "") +
+                     (s.commit ? "commit" : "") + (s.place ? "+place" : "") +
+                     (s.size ? "+size" : "") + (s.learningOver ? " learnt" : "") +
+                     (s.remanage ? " remanage" : "") + " looks";
+  for (const auto& [look, ms] : s.looks) {
+    text += " " + std::to_string(static_cast<int>(look)) + "@" + std::to_string(ms);
+  }
+  return text;
+}
+
+TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
+  struct Step {
+    std::function<Steps(FrameWatch&)> event;
+    Steps want;
+  };
+  struct Scenario {
+    const char* name;
+    std::vector<Step> steps;
+  } scenarios[] = {
+      {"a told frame: sent again, the place looked at, the same extents again change nothing",
+       {{[](FrameWatch& w) { return w.framed(true, told(), kFollower); },
+         resent({{Look::Place, 150}})},
+        {[](FrameWatch& w) { return w.framed(false, told(), kFollower); }, {}}}},
+      {"unequal sides: a right side that changes is sent again, with no new learning",
+       {{[](FrameWatch& w) { return w.framed(true, told(), kFollower); },
+         resent({{Look::Place, 150}})},
+        {[](FrameWatch& w) { return w.framed(false, told(6), kFollower); }, resent({})}}},
+      {"a frame the window manager is still building: looked at again for a second",
+       {{[](FrameWatch& w) { return w.framed(true, building(), kFollower); },
+         resent({{Look::Frame, 50}})},
+        {[](FrameWatch& w) {
+           for (int i = 0; i < 18; ++i) w.frameLooked(Look::Frame, building(), kFollower);
+           return w.frameLooked(Look::Frame, building(), kFollower);
+         },
+         resent({{Look::Frame, 50}})},
+        {[](FrameWatch& w) { return w.frameLooked(Look::Frame, building(), kFollower); },
+         resent({})},
+        {[](FrameWatch& w) { return w.frameLooked(Look::Frame, tree(), kFollower); },
+         resent({{Look::Place, 150}, {Look::Settle, 100}})}}},
+      {"a tree's frame is looked at again until two looks agree",
+       {{[](FrameWatch& w) { return w.framed(true, tree(8), kFollower); },
+         resent({{Look::Place, 150}, {Look::Settle, 100}})},
+        {[](FrameWatch& w) {
+           EXPECT_TRUE(w.due(Look::Settle, kFollower));
+           return w.frameLooked(Look::Settle, tree(18), kFollower);
+         },
+         resent({{Look::Settle, 100}})},
+        {[](FrameWatch& w) {
+           EXPECT_TRUE(w.due(Look::Settle, kFollower));
+           return w.frameLooked(Look::Settle, tree(18), kFollower);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           EXPECT_FALSE(w.due(Look::Settle, kFollower)) << "looked again after two agreed";
+           return Steps{};
+         },
+         {}}}},
+      {"a follower's shift learnt from where its frame landed, then watched",
+       {{[](FrameWatch& w) { return w.framed(true, tree(), kFollower); },
+         resent({{Look::Place, 150}, {Look::Settle, 100}})},
+        {[](FrameWatch& w) {
+           return w.placeAsked({300, 200}, kFollower);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           EXPECT_TRUE(w.due(Look::Place, kFollower));
+           return w.placeLooked({300, 182}, kFollower);  // the client area where asked
+         },
+         {.traceShift = true,
+          .commit = true,
+          .place = true,
+          .learningOver = true,
+          .looks = {{Look::Place, 500}}}},
+        {[](FrameWatch& w) {
+           EXPECT_EQ(w.shift(), QPoint(0, 18));
+           return w.placeLooked({300, 200}, kFollower);  // as asked: once is not enough
+         },
+         {.looks = {{Look::Place, 500}}}}}},
+      {"nothing is learnt of a window not placed yet",
+       {{[](FrameWatch& w) { return w.framed(true, tree(), kUnplaced); },
+         {.traceSides = true, .commit = true, .looks = {{Look::Place, 150}, {Look::Settle, 100}}}},
+        {[](FrameWatch& w) {
+           return w.toldPlace({0, 0}, kUnplaced);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           EXPECT_FALSE(w.due(Look::Place, kUnplaced));
+           return Steps{};
+         },
+         {}}}},
+      {"the bar placed is looked at three times, the last time managed anew if astray, once",
+       {{[](FrameWatch& w) { return w.framed(true, told(), kBar); }, resent({}, false)},
+        {[](FrameWatch& w) {
+           return w.placeAsked({412, 10}, kBar);
+         },
+         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}, {Look::LastBarPlace, 2000}}}},
+        {[](FrameWatch& w) {
+           return w.placeAsked({412, 10}, kBar);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           // As asked at the first look: the learning ends.
+           return w.barLooked(Look::BarPlace, {barFrame(), false, false}, kBar);
+         },
+         {.learningOver = true}},
+        {[](FrameWatch& w) {
+           Frame off = barFrame();
+           off.x = 417;
+           return w.barLooked(Look::BarPlace, {off, false, false}, kBar);
+         },
+         {.commit = true, .place = true, .size = true}},
+        {[](FrameWatch& w) {
+           return w.barLooked(Look::BarPlace, {barFrame(), true, false}, kBar);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           return w.barLooked(Look::LastBarPlace, {barFrame(), true, false}, kBar);
+         },
+         {.remanage = true}},
+        {[](FrameWatch& w) {
+           return w.barLooked(Look::LastBarPlace, {barFrame(), false, true}, kBar);
+         },
+         {.commit = true, .place = true, .size = true}},
+        {[](FrameWatch& w) { return w.mappedAgain(kBar); },
+         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}}}},
+        {[](FrameWatch& w) { return w.mappedAgain(kFollower); }, {}}}},
+  };
+  for (Scenario& s : scenarios) {
+    FrameWatch watch;
+    for (std::size_t i = 0; i < s.steps.size(); ++i) {
+      const Steps got = s.steps[i].event(watch);
+      EXPECT_EQ(got, s.steps[i].want) << s.name << ", step " << i << ": got " << describe(got);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace x11
