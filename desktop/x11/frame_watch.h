@@ -33,9 +33,9 @@ class FrameWatch {
     // Send the bounds again, the place and the size where marked, and
     // flush: commit() whatever is marked.
     bool commit = false, place = false, size = false;
-    bool learningOver = false;                // the shift is learnt or given up
-    bool remanage = false;                    // withdraw the window and map it again
-    std::vector<std::pair<Look, int>> looks;  // each due that many ms from now
+    bool learningOver = false;                     // the shift is learnt or given up
+    bool remanage = false;                         // withdraw the window and map it again
+    std::vector<std::pair<Look, int>> looks = {};  // each due that many ms from now
     bool operator==(const Steps&) const = default;
   };
   // The window's own state that the steps depend on.
