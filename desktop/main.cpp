@@ -43,7 +43,8 @@ constexpr const char* kUsage =
     "(sway, KDE Plasma, Hyprland...), else on XWayland; ZOPZAP_PLATFORM=x11 or\n"
     "wayland chooses.\n"
     "Exit status: 0 when closed (also on SIGTERM or SIGINT), 1 without a display,\n"
-    "when the display server goes away, or at a scale factor outside 0.25 to 8.\n";
+    "when the display server goes away, at a scale factor outside 0.25 to 8, or\n"
+    "on a screen too small for the show at its scale factor.\n";
 
 // SIGTERM and SIGINT end the show as "Close" does; the handler only wakes
 // the event loop through this pipe.
@@ -81,6 +82,9 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
   // Qt's offscreen platform, where the native Wayland show keeps its
   // widgets, says so of every fixed-size box.
   if (message.startsWith("This plugin does not support propagateSizeHints")) return;
+  // Without XDG_RUNTIME_DIR (a root shell, some service managers) Qt says
+  // that it makes a folder of its own; nothing of the show is kept there.
+  if (message.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) return;
   qtDefaultHandler(type, context, message);
 }
 

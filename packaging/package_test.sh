@@ -3,13 +3,14 @@
 # is installed on this machine: cmake --install and the .deb each unpacked
 # into a scratch folder, where the desktop entry, the AppStream metainfo
 # (offline), the man pages and both programs' --version are checked; the
-# .deb's contents and control fields; and that apt-get could install it here
-# (a simulation, which changes nothing).
+# .deb's contents and control fields; lintian --pedantic, which must find no
+# error and no warning; and that apt-get could install it here (a
+# simulation, which changes nothing).
 #
 # The real install with apt-get, and the purge after it, run only on a
 # throwaway machine: with CI=true or ZOPZAP_TEST_INSTALL=1, and never when a
 # zopzap package was installed before the test (then it says so and skips).
-# Usage: package_test.sh BUILD-DIR (a configured and built release tree)
+# Usage: package_test.sh BUILD-DIR (the tree scripts/package built)
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
@@ -17,8 +18,9 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The files every install holds, below the prefix.
-installed=(bin/zopzap bin/zopzap-rally share/applications/zopzap.desktop
-  share/metainfo/org.zopzap.zopzap.metainfo.xml share/man/man6/zopzap.6 share/man/man6/zopzap-rally.6)
+installed=(games/zopzap games/zopzap-rally share/applications/zopzap.desktop
+  share/metainfo/org.zopzap.zopzap.metainfo.xml share/man/man6/zopzap.6.gz
+  share/man/man6/zopzap-rally.6.gz share/doc/zopzap/copyright share/doc/zopzap/changelog.gz)
 for size in 16 22 24 32 48 64 128 256; do
   installed+=("share/icons/hicolor/${size}x${size}/apps/zopzap.png")
 done
@@ -32,11 +34,11 @@ check_tree() {
   desktop-file-validate "$root/share/applications/zopzap.desktop" || fail "$what: desktop entry"
   appstreamcli validate --no-net "$root/share/metainfo/org.zopzap.zopzap.metainfo.xml" >"$work/as" 2>&1 ||
     fail "$what: metainfo: $(cat "$work/as")"
-  for page in zopzap.6 zopzap-rally.6; do
+  for page in zopzap.6.gz zopzap-rally.6.gz; do
     warnings=$(man --warnings -l "$root/share/man/man6/$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$what: $page: $warnings"
   done
-  check_versions "$root/bin" "$what"
+  check_versions "$root/games" "$what"
 }
 check_versions() {
   local bin=$1 what=$2 v
@@ -49,7 +51,6 @@ check_versions() {
 DESTDIR=$work/cmake cmake --install "$build" --prefix /usr >/dev/null
 check_tree "$work/cmake" "cmake --install"
 
-(cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || fail "cpack: $(cat "$work/cpack.log")"
 deb=$(realpath "$build"/zopzap_*.deb)
 # Contents: exactly the files of the install, at their paths.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); print $6 }' | sort >"$work/in-deb"
@@ -68,6 +69,12 @@ depends=$(field Depends)
 for lib in libqt6widgets6 libqt6gui6 libgif7 libxcb1 libc6; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+# As a Debian packager checks it: every error and warning fails the test,
+# the rest is shown. lintian says when it runs as root.
+lintian --pedantic --info --tag-display-limit 0 "$deb" >"$work/lintian" 2>"$work/lintian.err" ||
+  grep -q '^[EW]: ' "$work/lintian" || fail "lintian did not run: $(cat "$work/lintian.err")"
+! grep -q '^[EW]: ' "$work/lintian" || fail "lintian: $(grep '^[EW]: ' "$work/lintian")"
+[ ! -s "$work/lintian" ] || echo "package: lintian says: $(cat "$work/lintian")"
 # Its dependencies resolve here: apt-get plans the install and changes nothing.
 apt-get install --simulate -qq "$deb" >"$work/simulate" 2>&1 ||
   fail "apt-get cannot install it here: $(cat "$work/simulate")"
@@ -90,7 +97,7 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 $sudo apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install: $(cat "$work/apt.log")"
 status=0
-check_versions /usr/bin "the installed package" || status=$?
+check_versions /usr/games "the installed package" || status=$?
 $sudo apt-get purge -y -qq zopzap >"$work/purge.log" 2>&1 || fail "apt-get purge: $(cat "$work/purge.log")"
 [ $status -eq 0 ] || exit $status
 echo "package: installed with apt-get, ran, and purged"

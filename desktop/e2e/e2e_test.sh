@@ -785,5 +785,12 @@ if [ "$(wc -l <<<"$out")" -ne 2 ] || ! grep -q 'cannot be opened' <<<"$out" || !
   echo "FAIL [a screen that does not exist]: $out"
   failures=$((failures + 1))
 fi
+# Without XDG_RUNTIME_DIR (a root shell), a refusal is still one line: Qt's
+# own about that folder is not the user's business.
+out=$("$src/scripts/with-xvfb" --no-wm bash -c 'env -u XDG_RUNTIME_DIR QT_SCALE_FACTOR=100 "$1" 2>&1; echo "status $?"' - "$bin")
+if [ "$(wc -l <<<"$out")" -ne 2 ] || ! grep -q 'scale factor 100' <<<"$out"; then
+  echo "FAIL [no XDG_RUNTIME_DIR]: $out"
+  failures=$((failures + 1))
+fi
 [ $failures -eq 0 ] && echo "all end-to-end scenarios passed"
 exit $((failures > 0))
