@@ -209,6 +209,37 @@ over_bar() {
 # so a mismatch is looked at again, up to three stops. The bar is looked at
 # in the first stop where no follower passes over it (they share its
 # layer), within six.
+# at_last_tick: whether the screenshot shows the followers at the last
+# tick's places: the paddles' client areas below their title bars, the
+# puck's panel inside its bevel; a point the puck covers is not looked at.
+at_last_tick() {
+  within $((gl + 15)) $((gt + 90)) "$pl" "$pt" || [ "$(colour $((gl + 15)) $((gt + 90)))" = ffffff ] || return 1
+  within $((rl + 15)) $((rt + 90)) "$pl" "$pt" || [ "$(colour $((rl + 15)) $((rt + 90)))" = ff0000 ] || return 1
+  [ "$(colour $((pl + 4)) $((pt + 4)))" = fefefe ] && [ "$(colour $((pl - 1)) $((pt + 4)))" != fefefe ]
+}
+# one_tick_on_screen: within three stops of the program, the screen shows
+# one tick's places (a stop can fall between a tick's commit and its trace
+# line).
+one_tick_on_screen() {
+  local attempt
+  for attempt in 1 2 3; do
+    kill -STOP "$show"
+    sleep 0.3
+    screenshot
+    last_tick "$trace"
+    kill -CONT "$show"
+    at_last_tick && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# ticks_after N: waits, up to 5 s, until the trace holds N more ticks than now.
+ticks_after() {
+  local want=$(($(ticks) + $1))
+  for _ in {1..100}; do [ "$(ticks)" -ge "$want" ] && return 0; sleep 0.05; done
+  return 1
+}
+
 sleep 1
 bar_left=$((cw / 2 - 100))
 matched="" bar_seen=""
@@ -219,14 +250,7 @@ for attempt in {1..6}; do
   last_tick "$trace"
   kill -CONT "$show"
   if [ -z "$matched" ] && [ "$attempt" -le 3 ]; then
-    # The paddles' client areas below their title bars, the puck's panel
-    # inside its bevel; a point the puck covers is not looked at.
-    ok=1
-    within $((gl + 15)) $((gt + 90)) "$pl" "$pt" || [ "$(colour $((gl + 15)) $((gt + 90)))" = ffffff ] || ok=""
-    within $((rl + 15)) $((rt + 90)) "$pl" "$pt" || [ "$(colour $((rl + 15)) $((rt + 90)))" = ff0000 ] || ok=""
-    [ "$(colour $((pl + 4)) $((pt + 4)))" = fefefe ] || ok=""
-    [ "$(colour $((pl - 1)) $((pt + 4)))" != fefefe ] || ok=""
-    [ -n "$ok" ] && matched=1
+    at_last_tick && matched=1
     [ -n "$matched" ] || [ "$attempt" -lt 3 ] || fail "the windows are not at one tick's places: $last"
   fi
   if [ -z "$bar_seen" ] && ! over_bar "$pl" "$pt" 125 121 && ! over_bar "$gl" "$gt" 30 100 &&
@@ -291,6 +315,22 @@ sleep 0.3
 grep -q '^keyboard [a-zA-Z]*PaddleWindow\|^keyboard puckWindow' "$trace" &&
   fail "a follower took the keyboard: $(grep '^keyboard' "$trace" | tr '\n' ' ')"
 
+# A click on each follower goes to the window below it: the followers take
+# no pointer input, so no compositor gives one the keyboard for a click
+# (KWin did, every time). The program is stopped meanwhile, so that they
+# stay at the last tick's places; one over the bar is not clicked.
+kill -STOP "$show"
+sleep 0.3
+last_tick "$trace"
+for follower in "$gl $gt 30 100" "$rl $rt 30 100" "$pl $pt 125 121"; do
+  read -r fl ft fw fh <<<"$follower"
+  over_bar "$fl" "$ft" "$fw" "$fh" || click $((fl + fw / 2)) $((ft + fh / 2))
+done
+kill -CONT "$show"
+ticks_after 4 || fail "no ticks after the clicks on the followers"
+grep -q '^keyboard [a-zA-Z]*PaddleWindow\|^keyboard puckWindow' "$trace" &&
+  fail "a clicked follower took the keyboard: $(grep '^keyboard' "$trace" | tr '\n' ' ')"
+
 # The bar dragged by its title bar 150 left and 200 down, where it stays.
 wait_clear "$((cw / 2))" 21
 pointer "$((cw / 2)),21" wait "$((cw / 2)),20" wait press "$((cw / 2 - 50)),100" \
@@ -314,6 +354,25 @@ ended_with_0 "the close box"
 start
 kill -TERM "$show"
 ended_with_0 SIGTERM
+
+# The compositor stopped for 30 s (a debugger, a suspended session): the
+# program lives through it, the rally going on, sends it nothing it cannot
+# take, and says nothing; once the compositor reads again, the screen shows
+# the current tick. At one size, for its half a minute.
+if [ "$compositor" = sway ] && [ "$size" = 1920x1080 ]; then
+  start
+  kill -STOP "$server"
+  before=$(ticks)
+  sleep 30
+  kill -CONT "$server"
+  kill -0 "$show" 2>/dev/null || fail "the program ended while its compositor was stopped: $(cat "$work/stderr")"
+  [ $(($(ticks) - before)) -ge 400 ] || fail "the rally stopped with the compositor: $(($(ticks) - before)) ticks in 30 s"
+  ticks_after 10 || fail "no ticks after the compositor went on"
+  one_tick_on_screen || fail "after the pause the windows are not at one tick's places: $last"
+  [ -s "$work/stderr" ] && fail "through the pause it said: $(cat "$work/stderr")"
+  kill -TERM "$show"
+  ended_with_0 "SIGTERM after the pause"
+fi
 
 # The compositor goes away: one line, status 1.
 start

@@ -264,7 +264,14 @@ bool Connection::readAndDispatch() {
 }
 
 bool Connection::flush() {
-  return wl_display_flush(display_) >= 0 || errno == EAGAIN;
+  const bool sent = wl_display_flush(display_) >= 0;
+  backlog_ = !sent && errno == EAGAIN;
+  return sent || backlog_;
+}
+
+bool Connection::canSend() {
+  if (backlog_) flush();
+  return !backlog_;
 }
 
 }  // namespace wayland

@@ -78,9 +78,17 @@ class Connection {
   // Reads what has come, without waiting, and dispatches it. False once
   // the connection is lost.
   bool readAndDispatch();
-  // Sends what is queued; what the socket cannot take yet waits for the
-  // next flush. False once the connection is lost.
+  // Sends what is queued; what the socket cannot take yet (a compositor
+  // that does not read: stopped, or swapping) waits for the next flush, and
+  // meanwhile nothing more may be queued (canSend). False once the
+  // connection is lost.
   bool flush();
+  // Whether requests may be queued now: nothing is left over from the last
+  // flush, which is tried again. libwayland keeps what the socket cannot
+  // take in a buffer of its own and ends the connection where that fills:
+  // a compositor stopped for seconds would see it fill at 20 commits a
+  // second.
+  bool canSend();
 
  private:
   explicit Connection(wl_display* display) : display_(display) {}
@@ -106,6 +114,7 @@ class Connection {
   xkb_context* xkb_ = nullptr;
   xkb_state* keys_ = nullptr;  // the keymap's, once the compositor has sent it
   wl_surface* pointerSurface_ = nullptr;
+  bool backlog_ = false;  // the last flush left requests unsent
 
   friend struct Listeners;
 };

@@ -56,6 +56,11 @@ Program::Program(std::unique_ptr<Connection> wayland, const gif::GifAnimation& d
   shared_.leftPaddleWindow.emplace(c, "leftPaddleWindow", kShowLayer, kNoKeyboard, scale_,
                                    core_.trace);
   shared_.puckWindow.emplace(c, "puckWindow", kShowLayer, kNoKeyboard, scale_, core_.trace);
+  // The followers ignore clicks, which go to the window below (KWin gave a
+  // clicked one the keyboard).
+  for (Window* follower :
+       {&*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow, &*shared_.puckWindow})
+    follower->surface().ignorePointer();
   shared_.puck.emplace(dancer);
   makeHandlers({&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
                 &*shared_.puckWindow},
@@ -170,6 +175,9 @@ desktop::DesktopCapture Program::captureDesktop() {
 }
 
 void Program::commitBounds() {
+  // A compositor that has not read the last commits is sent no more; the
+  // bounds set meanwhile go with the first commit it has room for.
+  if (!shared_.wayland->canSend()) return;
   for (Window* w : {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
                     &*shared_.puckWindow}) {
     w->commit();
@@ -202,6 +210,7 @@ void Program::listenWhileInputMayCome() {
 void Program::showNextFrame() {
   core_.trace.frame(shared_.puck->advance(clock_.elapsed()));
   shared_.puckWindow->repaint();
+  if (!shared_.wayland->canSend()) return;  // shown with the next commit
   shared_.puckWindow->commit();
   if (!shared_.wayland->flush()) shared_.lost = true;
 }

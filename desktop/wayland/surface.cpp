@@ -79,6 +79,12 @@ LayerSurface::LayerSurface(Connection& wayland, const char* name, Layer layer, K
   zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
 }
 
+void LayerSurface::ignorePointer() {
+  wl_region* none = wl_compositor_create_region(wayland_.compositor());
+  wl_surface_set_input_region(surface_, none);
+  wl_region_destroy(none);
+}
+
 LayerSurface::~LayerSurface() {
   buffers_.clear();
   if (viewport_ != nullptr) wp_viewport_destroy(viewport_);

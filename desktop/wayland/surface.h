@@ -72,6 +72,10 @@ class LayerSurface {
   // Called with each configure event after the first.
   void onConfigure(std::function<void(QSize)> heard) { heard_ = std::move(heard); }
 
+  // The pointer passes through the surface to what lies below it (an
+  // empty input region), from the next commit: its clicks are another
+  // window's, and no compositor gives it the keyboard for one.
+  void ignorePointer();
   void anchor(Anchors anchors);
   // A surface anchored to the top and left edges goes to `placement`.
   void place(const Placement& placement);
