@@ -3,6 +3,7 @@
 // X11), loads the embedded pictures, and starts the show.
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -88,24 +89,23 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
   qtDefaultHandler(type, context, message);
 }
 
-// Qt aborts when it cannot reach a display; say it plainly instead.
-bool x11DisplayReachable() {
+// Why no X11 display can be reached (Qt would abort there); empty if one can.
+std::string x11Unreachable() {
   const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
-    std::fprintf(stderr,
-                 "zopzap: an X11 display is needed, and DISPLAY is not set "
-                 "(on Wayland, XWayland provides one)\n");
-    return false;
-  }
+  if (display == nullptr || *display == '\0') return "DISPLAY is not set";
   // The server may exist without the screen the name asks for (":0.5").
   int screen = 0;
   xcb_connection_t* c = xcb_connect(nullptr, &screen);
   const bool ok = xcb_connection_has_error(c) == 0 && screen >= 0 &&
                   screen < xcb_setup_roots_length(xcb_get_setup(c));
   xcb_disconnect(c);
-  if (!ok)
-    std::fprintf(stderr, "zopzap: an X11 display is needed, and %s cannot be opened\n", display);
-  return ok;
+  return ok ? std::string() : std::string(display) + " cannot be opened";
+}
+
+// Whether SIGTERM or SIGINT has come (its byte waits in the pipe).
+bool terminationAsked() {
+  pollfd p{signalPipe[0], POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 // Prints `text` on standard output; false, with the reason said, if it
@@ -151,23 +151,18 @@ int play(Program& program) {
   return status;
 }
 
-bool setUp() {
+void setUp() {
   qtDefaultHandler = qInstallMessageHandler(onQtMessage);
-  if (!watchTerminationSignals()) {
-    std::fprintf(stderr, "zopzap: cannot watch for SIGTERM: %s\n", std::strerror(errno));
-    return false;
-  }
 #ifdef M_ARENA_MAX
   // Its four threads wake some twenty times a second between them: one
   // heap serves them all, where glibc would give each its own free pages.
   mallopt(M_ARENA_MAX, 1);
 #endif
-  return true;
 }
 
 // The native Wayland show on `compositor`, which offers the layer shell.
 int runOnWayland(int argc, char** argv, std::unique_ptr<wayland::Connection> compositor) {
-  if (!setUp()) return 1;
+  setUp();
   // The widgets live on Qt's offscreen platform: the program draws them
   // into its own surfaces.
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -187,13 +182,25 @@ int runOnWayland(int argc, char** argv, std::unique_ptr<wayland::Connection> com
   if (!pictures.ok()) return 1;
   wayland::Program program(std::move(compositor), pictures.dancer.animation,
                            pictures.green.image.size(), pictures.red.image.size());
-  if (!program.start()) return 1;
+  // A signal during start-up ends it as one later does.
+  if (!program.start()) return terminationAsked() ? 0 : 1;
   return play(program);
 }
 
-int runOnX11(int argc, char** argv) {
-  if (!x11DisplayReachable()) return 1;
-  if (!setUp()) return 1;
+// `waylandWhy` says why the Wayland compositor was not used, where one was
+// tried.
+int runOnX11(int argc, char** argv, const std::string& waylandWhy) {
+  if (const std::string why = x11Unreachable(); !why.empty()) {
+    if (waylandWhy.empty()) {
+      std::fprintf(stderr, "zopzap: an X11 display is needed, and %s%s\n", why.c_str(),
+                   why.starts_with("DISPLAY") ? " (on Wayland, XWayland provides one)" : "");
+    } else {
+      std::fprintf(stderr, "zopzap: no display could be used: Wayland: %s; X11: %s\n",
+                   waylandWhy.c_str(), why.c_str());
+    }
+    return 1;
+  }
+  setUp();
   // Global window positions exist on X11 only; on Wayland we run on XWayland.
   qputenv("QT_QPA_PLATFORM", "xcb");
   // Court pixels are Qt's device-independent pixels: on a screen scaled by
@@ -229,6 +236,10 @@ int runOnX11(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
+  if (!watchTerminationSignals()) {
+    std::fprintf(stderr, "zopzap: cannot watch for SIGTERM: %s\n", std::strerror(errno));
+    return 1;
+  }
   // ZOPZAP_PLATFORM chooses; else a Wayland compositor with the layer shell
   // gets the native show, and any other (GNOME's) the X11 one on XWayland.
   const std::string chosen = qEnvironmentVariable("ZOPZAP_PLATFORM").toStdString();
@@ -238,18 +249,22 @@ int run(int argc, char** argv) {
     return 1;
   }
   const bool waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  std::string why;
   if (chosen == "wayland" || (chosen.empty() && waylandSession)) {
-    std::string why;
-    std::unique_ptr<wayland::Connection> compositor = wayland::Connection::open(&why);
+    // A compositor that never answers is waited for a few seconds, and a
+    // signal meanwhile ends the program as it would later.
+    std::unique_ptr<wayland::Connection> compositor =
+        wayland::Connection::open(&why, signalPipe[0]);
+    if (terminationAsked()) return 0;
     if (compositor != nullptr && compositor->offersLayerShell())
       return runOnWayland(argc, argv, std::move(compositor));
+    if (why.empty()) why = "the Wayland compositor offers no layer shell (or no output)";
     if (chosen == "wayland") {
-      if (why.empty()) why = "the Wayland compositor offers no layer shell (or no output)";
       std::fprintf(stderr, "zopzap: %s\n", why.c_str());
       return 1;
     }
   }
-  return runOnX11(argc, argv);
+  return runOnX11(argc, argv, why);
 }
 
 }  // namespace

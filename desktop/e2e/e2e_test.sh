@@ -792,5 +792,65 @@ if [ "$(wc -l <<<"$out")" -ne 2 ] || ! grep -q 'scale factor 100' <<<"$out"; the
   echo "FAIL [no XDG_RUNTIME_DIR]: $out"
   failures=$((failures + 1))
 fi
+# A Wayland compositor that cannot be used, and no X11 display: one line
+# that names both (libwayland's own line kept from stderr).
+wl_run=$(mktemp -d)
+chmod 700 "$wl_run"
+touch "$wl_run/not-a-socket"
+for case in "unset:wayland-0:XDG_RUNTIME_DIR" "$wl_run:not-a-socket:Connection refused"; do
+  IFS=: read -r runtime name said <<<"$case"
+  if [ "$runtime" = unset ]; then
+    out=$(env -u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY="$name" "$bin" 2>&1)
+  else
+    out=$(env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$name" "$bin" 2>&1)
+  fi
+  status=$?
+  if [ $status -ne 1 ] || [ "$(wc -l <<<"$out")" -ne 1 ] || ! grep -q "Wayland: .*$said.*; X11: DISPLAY is not set" <<<"$out"; then
+    echo "FAIL [no usable display, WAYLAND_DISPLAY=$name]: status $status, said: $out"
+    failures=$((failures + 1))
+  fi
+done
+# A socket that accepts and never answers: the compositor is awaited 5 s,
+# then one line and status 1; SIGINT ends the wait; with an X server
+# offered, the show runs there. nc listens, its input held open and empty.
+mkfifo "$wl_run/quiet"
+nc -lkU "$wl_run/mute" <"$wl_run/quiet" >/dev/null &
+nc_pid=$!
+exec {quiet}>"$wl_run/quiet"
+for _ in {1..100}; do [ -S "$wl_run/mute" ] && break; sleep 0.05; done
+mute=(env XDG_RUNTIME_DIR="$wl_run" WAYLAND_DISPLAY=mute)
+started=$SECONDS
+out=$(timeout 30 "${mute[@]}" env -u DISPLAY "$bin" 2>&1)
+status=$?
+if [ $status -ne 1 ] || [ "$(wc -l <<<"$out")" -ne 1 ] || ! grep -q 'did not answer within 5 s' <<<"$out" ||
+  [ $((SECONDS - started)) -gt 20 ]; then
+  echo "FAIL [a compositor that never answers]: status $status after $((SECONDS - started)) s, said: $out"
+  failures=$((failures + 1))
+fi
+"${mute[@]}" env -u DISPLAY "$bin" >"$wl_run/out" 2>&1 &
+waiting=$!
+sleep 1  # inside the 5 s wait
+kill -INT "$waiting"
+status=0
+timeout 5 tail --pid="$waiting" -f /dev/null || kill -KILL "$waiting"
+wait "$waiting" || status=$?
+if [ $status -ne 0 ] || [ -s "$wl_run/out" ]; then
+  echo "FAIL [SIGINT while the compositor is awaited]: status $status, said: $(cat "$wl_run/out")"
+  failures=$((failures + 1))
+fi
+out=$("$src/scripts/with-xvfb" --no-wm bash -c '
+  . "$1/desktop/e2e/ticks.sh"
+  ZOPZAP_TRACE="$2/trace" "${@:4}" "$3" 2>"$2/err" &
+  show=$!
+  for _ in {1..400}; do traced shown "$2/trace" && break; sleep 0.05; done
+  kill -TERM "$show"; wait "$show"; echo "status $? $(grep "^backend" "$2/trace") $(cat "$2/err")"' \
+  - "$src" "$wl_run" "$bin" "${mute[@]}")
+if ! [[ $out =~ ^status\ 0\ backend\ x11\ [0-9]+\ $ ]]; then
+  echo "FAIL [a compositor that never answers, an X server offered]: $out"
+  failures=$((failures + 1))
+fi
+kill "$nc_pid" 2>/dev/null || true
+exec {quiet}>&-
+rm -rf "$wl_run"
 [ $failures -eq 0 ] && echo "all end-to-end scenarios passed"
 exit $((failures > 0))

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -152,21 +155,47 @@ struct Listeners {
   }
 };
 
-std::unique_ptr<Connection> Connection::open(std::string* why) {
+namespace {
+
+// What libwayland last said, which it would write to stderr: kept for the
+// program's own one line. Its messages can come from either thread.
+std::mutex logged;
+std::string lastLogged;
+
+extern "C" void keepLog(const char* format, va_list args) {
+  char line[256];
+  std::vsnprintf(line, sizeof line, format, args);
+  const std::lock_guard held(logged);
+  lastLogged = line;
+  while (!lastLogged.empty() && (lastLogged.back() == '\n' || lastLogged.back() == '.'))
+    lastLogged.pop_back();
+  if (lastLogged.starts_with("error: ")) lastLogged.erase(0, 7);
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::open(std::string* why, int interrupt) {
+  wl_log_set_handler_client(keepLog);
+  errno = 0;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
-    *why = std::string("cannot connect to the Wayland compositor: ") + std::strerror(errno);
+    const std::lock_guard held(logged);
+    *why = "cannot connect to the Wayland compositor: " +
+           (lastLogged.empty() ? std::string(std::strerror(errno)) : lastLogged);
     return nullptr;
   }
-  std::unique_ptr<Connection> c(new Connection(display));
+  std::unique_ptr<Connection> c(new Connection(display, interrupt));
   c->xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   c->registry_ = wl_display_get_registry(display);
   static const wl_registry_listener registry = {&Connection::global,
                                                 [](void*, wl_registry*, uint32_t) {}};
   wl_registry_add_listener(c->registry_, &registry, c.get());
   // The globals, then what the output and the seat tell once bound.
+  const auto unanswered = [&c] {
+    return c->answered_ ? std::string("went away") : "did not answer within 5 s";
+  };
   if (!c->roundtrip() || !c->roundtrip()) {
-    *why = "the Wayland compositor went away while being asked what it offers";
+    *why = "the Wayland compositor " + unanswered() + " when asked what it offers";
     return nullptr;
   }
   if (c->xdgOutputs_ != nullptr && c->output_ != nullptr) {
@@ -174,7 +203,7 @@ std::unique_ptr<Connection> Connection::open(std::string* why) {
     static const zxdg_output_v1_listener listener = Listeners::xdgOutput();
     zxdg_output_v1_add_listener(c->xdgOutput_, &listener, c.get());
     if (!c->roundtrip()) {
-      *why = "the Wayland compositor went away while being asked of its output";
+      *why = "the Wayland compositor " + unanswered() + " when asked of its output";
       return nullptr;
     }
   }
@@ -240,7 +269,43 @@ Connection::~Connection() {
 }
 
 bool Connection::roundtrip() {
-  return wl_display_roundtrip(display_) >= 0;
+  // wl_display_roundtrip would wait for ever on a compositor that never
+  // answers (a socket that accepts and is never read).
+  bool done = false;
+  wl_callback* sync = wl_display_sync(display_);
+  static const wl_callback_listener listener = {
+      [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
+  wl_callback_add_listener(sync, &listener, &done);
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerWithin;
+  bool ok = true, waited = false;
+  while (ok && !done && !waited) {
+    if (wl_display_prepare_read(display_) != 0) {
+      ok = wl_display_dispatch_pending(display_) >= 0;
+      continue;
+    }
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+      wl_display_cancel_read(display_);
+      ok = false;
+      break;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p[2] = {{fd(), POLLIN, 0}, {interrupt_, POLLIN, 0}};
+    const int n =
+        poll(p, interrupt_ >= 0 ? 2 : 1, static_cast<int>(std::max<long>(0, left.count())));
+    if (n > 0 && (p[0].revents & POLLIN) != 0) {
+      ok = wl_display_read_events(display_) >= 0;
+    } else {
+      wl_display_cancel_read(display_);
+      if (n < 0 && errno == EINTR) continue;  // a signal: the interrupt tells whether to stop
+      if ((p[0].revents & (POLLERR | POLLHUP)) != 0) ok = false;
+      waited = n == 0 || (interrupt_ >= 0 && (p[1].revents & POLLIN) != 0);
+    }
+    if (ok) ok = wl_display_dispatch_pending(display_) >= 0;
+  }
+  answered_ = done || !ok;
+  wl_callback_destroy(sync);
+  return ok && done;
 }
 
 int Connection::fd() const {

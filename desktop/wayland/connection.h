@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPointF>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,9 +45,16 @@ class InputSink {
 
 class Connection {
  public:
+  // How long the compositor's answer to a roundtrip is awaited.
+  static constexpr std::chrono::seconds kAnswerWithin{5};
+
   // Connects to the compositor WAYLAND_DISPLAY names and learns its globals
-  // and its output; nullptr, with `why` said, where there is none to reach.
-  static std::unique_ptr<Connection> open(std::string* why);
+  // and its output; nullptr, with `why` said, where there is none to reach
+  // or it does not answer in time. Every wait ends early where `interrupt`
+  // (a file descriptor; -1 for none) becomes readable, then and later.
+  // libwayland's own messages are kept from stderr: what it said of a
+  // failed connection is part of `why`.
+  static std::unique_ptr<Connection> open(std::string* why, int interrupt = -1);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -71,7 +79,9 @@ class Connection {
   void setInput(InputSink* sink) { input_ = sink; }
 
   // Sends what is queued and waits for the compositor's answer, the events
-  // before it dispatched. False once the connection is lost.
+  // before it dispatched. False once the connection is lost, and where the
+  // answer has not come within kAnswerWithin or the wait was interrupted
+  // (the connection then stays usable).
   bool roundtrip();
   // The connection's file descriptor, readable when events have come.
   int fd() const;
@@ -91,12 +101,14 @@ class Connection {
   bool canSend();
 
  private:
-  explicit Connection(wl_display* display) : display_(display) {}
+  Connection(wl_display* display, int interrupt) : display_(display), interrupt_(interrupt) {}
   static void global(void* data, wl_registry*, std::uint32_t name, const char* interface,
                      std::uint32_t version);
   void bindSeat(std::uint32_t name, std::uint32_t version);
 
   wl_display* display_;
+  int interrupt_;
+  bool answered_ = true;  // the last roundtrip was answered
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
   wl_shm* shm_ = nullptr;

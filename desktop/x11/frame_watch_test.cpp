@@ -45,12 +45,18 @@ Steps resent(std::vector<std::pair<Look, int>> looks, bool place = true) {
 }
 
 std::string describe(const Steps& s) {
-  std::string text = std::string(s.traceSides ? "sides " : "") + (s.traceShift ? "shift " : "") +
-                     (s.commit ? "commit" : "") + (s.place ? "+place" : "") +
-                     (s.size ? "+size" : "") + (s.learningOver ? " learnt" : "") +
-                     (s.remanage ? " remanage" : "") + " looks";
+  std::string text;
+  const std::pair<bool, const char*> flags[] = {
+      {s.traceSides, "sides "}, {s.traceShift, "shift "}, {s.commit, "commit"},
+      {s.place, "+place"},      {s.size, "+size"},        {s.learningOver, " learnt"},
+      {s.remanage, " remanage"}};
+  for (const auto& [on, name] : flags) {
+    if (on) text.append(name);
+  }
+  text.append(" looks");
   for (const auto& [look, ms] : s.looks) {
-    text += " " + std::to_string(static_cast<int>(look)) + "@" + std::to_string(ms);
+    text.append(" ").append(std::to_string(static_cast<int>(look)));
+    text.append("@").append(std::to_string(ms));
   }
   return text;
 }
