@@ -355,6 +355,48 @@ start
 kill -TERM "$show"
 ended_with_0 SIGTERM
 
+# The output's scale changed while the show runs (1 to 2): the trace tells
+# the buffers' new scale, and they are drawn at it. sway enlarges a buffer
+# of the old scale by nearest neighbour, every pixel a block of 2 x 2 screen
+# pixels; the bar's caption drawn anew at 2 has finer detail than that. The
+# court stays: the show now reaches past the output's edges, and the
+# caption's left half is in the quarter the output shows.
+if [ "$compositor" = sway ] && [ "$size" = 1024x768 ] && [ "$scale" = 1 ]; then
+  start
+  "${as[@]}" env -i PATH="$PATH" SWAYSOCK="$(echo "$work"/run/sway-ipc.*.sock)" \
+    swaymsg output HEADLESS-1 scale 2 >/dev/null || fail "swaymsg could not scale the output"
+  for _ in {1..100}; do traced "buffer-scale 2" "$trace" && break; sleep 0.05; done
+  traced "buffer-scale 2" "$trace" || fail "no buffer-scale line after the output's scale became 2"
+  ticks_after 4 || fail "no ticks after the scale changed"
+  # blocks: of the screen pixels from logical (LEFT, TOP) on, WIDTH x HEIGHT
+  # logical pixels, how many 2 x 2 blocks are not of one colour.
+  blocks() {
+    convert "$work/shot.png" -crop "$((2 * $3))x$((2 * $4))+$((2 * $1))+$((2 * $2))" -depth 8 txt:- |
+      awk -F'[,: ]+' '/^[0-9]/ { c[$1, $2] = $NF }
+        END { for (k in c) { split(k, p, SUBSEP); x = p[1]; y = p[2]
+          if (x % 2 == 0 && y % 2 == 0 && (c[x + 1, y] != c[x, y] || c[x, y + 1] != c[x, y] || c[x + 1, y + 1] != c[x, y])) n++ }
+          print n + 0 }'
+  }
+  fine=""
+  for _ in {1..20}; do
+    kill -STOP "$show"
+    sleep 0.3
+    screenshot
+    last_tick "$trace"
+    kill -CONT "$show"
+    if ! over_bar "$pl" "$pt" 125 121 && ! over_bar "$gl" "$gt" 30 100 && ! over_bar "$rl" "$rt" 30 100; then
+      fine=$(blocks $((bar_left + 20)) 12 $((cw / 2 - bar_left - 24)) 16)
+      break
+    fi
+    sleep 0.2
+  done
+  [ -n "$fine" ] || fail "a follower over the bar at twenty stops"
+  [ "$fine" -gt 0 ] || fail "the bar's caption is not drawn at scale 2: no detail finer than 2 x 2"
+  [ -z "${E2E_KEEP_SHOT:-}" ] || cp "$work/shot.png" "$E2E_KEEP_SHOT"  # to look at
+  kill -TERM "$show"
+  ended_with_0 "SIGTERM after the scale changed"
+fi
+
 # The compositor stopped for 30 s (a debugger, a suspended session): the
 # program lives through it, the rally going on, sends it nothing it cannot
 # take, and says nothing; once the compositor reads again, the screen shows

@@ -31,7 +31,9 @@ struct Listeners {
     l.mode = [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
       if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) of(data).facts_.mode = QSize(width, height);
     };
-    l.done = [](void*, wl_output*) {};
+    l.done = [](void* data, wl_output*) {
+      if (of(data).outputChanged_) of(data).outputChanged_();
+    };
     l.scale = [](void* data, wl_output*, int32_t factor) { of(data).facts_.scale = factor; };
     l.name = [](void*, wl_output*, const char*) {};
     l.description = [](void*, wl_output*, const char*) {};
@@ -44,7 +46,9 @@ struct Listeners {
     l.logical_size = [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
       of(data).facts_.logical = QSize(width, height);
     };
-    l.done = [](void*, zxdg_output_v1*) {};
+    l.done = [](void* data, zxdg_output_v1*) {
+      if (of(data).outputChanged_) of(data).outputChanged_();
+    };
     l.name = [](void*, zxdg_output_v1*, const char*) {};
     l.description = [](void*, zxdg_output_v1*, const char*) {};
     return l;

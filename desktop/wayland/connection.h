@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -77,6 +78,9 @@ class Connection {
   wp_viewporter* viewporter() { return viewporter_; }  // nullptr where not offered
 
   void setInput(InputSink* sink) { input_ = sink; }
+  // `changed` runs, while events are dispatched, each time the compositor
+  // has told all of a change of its output (a mode, a scale).
+  void onOutputChanged(std::function<void()> changed) { outputChanged_ = std::move(changed); }
 
   // Sends what is queued and waits for the compositor's answer, the events
   // before it dispatched. False once the connection is lost, and where the
@@ -123,6 +127,7 @@ class Connection {
   wl_keyboard* keyboard_ = nullptr;
   OutputFacts facts_;
   InputSink* input_ = nullptr;
+  std::function<void()> outputChanged_;
   xkb_context* xkb_ = nullptr;
   xkb_state* keys_ = nullptr;  // the keymap's, once the compositor has sent it
   wl_surface* pointerSurface_ = nullptr;

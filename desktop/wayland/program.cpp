@@ -62,6 +62,8 @@ Program::Program(std::unique_ptr<Connection> wayland, const gif::GifAnimation& d
        {&*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow, &*shared_.puckWindow})
     follower->surface().ignorePointer();
   shared_.puck.emplace(dancer);
+  shared_.bufferScale = scale_;
+  c.onOutputChanged([this]() REQUIRES(lock_) { outputChanged(); });
   makeHandlers({&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
                 &*shared_.puckWindow},
                greenPicture, redPicture);
@@ -130,18 +132,8 @@ bool Program::start() {
   // the sizes they are shown at and take at every tick.
   mainWidget_->resize(court_);
   const QImage start = titleBars_->drawWindow(court_, {}, false, mainWidget_.get(), Qt::black);
-  struct Paddle {
-    QWidget* widget;
-    desktop::Outer shownAt;
-    QImage shown, ticking;
-  };
-  Paddle red{rightPaddleWidget_.get(), outerOf(show::kRightPaddleWindow, titleBar_), {}, {}};
-  Paddle white{leftPaddleWidget_.get(), outerOf(show::kLeftPaddleWindow, titleBar_), {}, {}};
-  for (Paddle* p : {&red, &white}) {
-    const QColor colour = p->widget->palette().color(QPalette::Window);
-    p->shown = titleBars_->drawWindow(sizeOf(p->shownAt), " ", false, nullptr, colour);
-    p->ticking = titleBars_->drawWindow(show::kPaddleWindowSize, " ", false, nullptr, colour);
-  }
+  const PaddleLooks red = paddleLooks(*rightPaddleWidget_, show::kRightPaddleWindow);
+  const PaddleLooks white = paddleLooks(*leftPaddleWidget_, show::kLeftPaddleWindow);
   barTimer_.start();
   runLocked([&, this]() REQUIRES(lock_) {
     core_.handlers->FormCreate();
@@ -151,8 +143,7 @@ bool Program::start() {
     shared_.mainWindow->commit();
     for (auto [window, paddle] :
          {std::pair{&*shared_.rightPaddleWindow, &red}, {&*shared_.leftPaddleWindow, &white}}) {
-      window->setLook(sizeOf(paddle->shownAt), paddle->shown);
-      window->setLook(show::kPaddleWindowSize, paddle->ticking);
+      paddle->giveTo(*window);
       window->show(paddle->shownAt);
       window->commit();
     }
@@ -228,11 +219,69 @@ QImage Program::puckPicture(QSize outer) {
   QPainter p(&court);
   show::paintPuckWindow(p, outer, shared_.puck->box());
   p.end();
-  QImage picture = scale_ == 1 ? court
-                               : court.scaled(bufferSizeOf(outer, scale_), Qt::IgnoreAspectRatio,
-                                              Qt::FastTransformation);
+  const double scale = shared_.bufferScale;
+  QImage picture = scale == 1 ? court
+                              : court.scaled(bufferSizeOf(outer, scale), Qt::IgnoreAspectRatio,
+                                             Qt::FastTransformation);
   if (keep) shared_.puckPictures[*name] = picture;
   return picture;
+}
+
+Program::PaddleLooks Program::paddleLooks(const QWidget& paddle,
+                                          const show::Description& description) const {
+  const QColor colour = paddle.palette().color(QPalette::Window);
+  PaddleLooks looks{outerOf(description, titleBar_), {}, {}};
+  looks.shown = titleBars_->drawWindow(sizeOf(looks.shownAt), " ", false, nullptr, colour);
+  looks.ticking = titleBars_->drawWindow(show::kPaddleWindowSize, " ", false, nullptr, colour);
+  return looks;
+}
+
+void Program::PaddleLooks::giveTo(Window& window) const {
+  window.setLook(sizeOf(shownAt), shown);
+  window.setLook(show::kPaddleWindowSize, ticking);
+}
+
+void Program::outputChanged() {
+  const double now = bufferScaleOf(shared_.wayland->output());
+  // A scale the show cannot be drawn at keeps the one it has.
+  if (now == shared_.bufferScale || !desktop::unfitScale(now, desktop::kLeastCourt).empty()) return;
+  shared_.bufferScale = now;
+  char line[32];
+  std::snprintf(line, sizeof line, "buffer-scale %g", now);
+  core_.trace.line(line);
+  core_.ui.add([this, now] { rescale(now); });
+}
+
+void Program::rescale(double scale) {
+  // Every picture drawn again at the new scale; the court and the places
+  // stay as they were set at start.
+  titleBars_->setScale(scale);
+  const PaddleLooks red = paddleLooks(*rightPaddleWidget_, show::kRightPaddleWindow);
+  const PaddleLooks white = paddleLooks(*leftPaddleWidget_, show::kLeftPaddleWindow);
+  QImage main;
+  QSize mainSize;
+  if (barDrawn_) {
+    mainSize = show::barBounds(court_.width()).size();
+    main = titleBars_->drawWindow(mainSize, show::kMainCaption, true, mainWidget_.get(), Qt::black);
+  } else {
+    mainSize = court_;  // the start window, still over the whole output
+    main = titleBars_->drawWindow(court_, {}, false, mainWidget_.get(), Qt::black);
+  }
+  runLocked([&, this]() REQUIRES(lock_) {
+    if (shared_.bufferScale != scale) return;  // changed again meanwhile: drawn once more
+    red.giveTo(*shared_.rightPaddleWindow);
+    white.giveTo(*shared_.leftPaddleWindow);
+    shared_.mainWindow->setLook(mainSize, std::move(main));
+    shared_.puckPictures.clear();
+    for (Window* w : {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
+                      &*shared_.puckWindow, shared_.boxWindow.get()}) {
+      if (w == nullptr) continue;
+      w->setScale(scale);
+      w->commit();
+    }
+    shared_.wayland->flush();
+  });
+  if (box_ != nullptr) redrawBox();
 }
 
 void Program::barComing() {
@@ -240,6 +289,7 @@ void Program::barComing() {
   mainWidget_->resize(bar.width(), bar.height() - titleBar_);
   mainWidget_->aboutButton().setFocus();
   barPicture_ = titleBars_->drawWindow(bar, show::kMainCaption, true, mainWidget_.get(), Qt::black);
+  barDrawn_ = true;
 }
 
 void Program::barLocked() {
@@ -266,14 +316,15 @@ void Program::redrawBox() {
   const QRect closeBox = titleBars_->closeBox(outer.width(), show::kApplicationTitle);
   QImage picture = titleBars_->drawWindow(outer, show::kApplicationTitle, true, box_.data(),
                                           box_->palette().color(QPalette::Window));
-  runLocked([this, outer, closeBox, &picture]() REQUIRES(lock_) {
+  const double scale = titleBars_->scale();  // the picture's
+  runLocked([this, outer, closeBox, scale, &picture]() REQUIRES(lock_) {
     shared_.router.boxShown(closeBox);
     Connection& c = *shared_.wayland;
     if (shared_.boxWindow == nullptr) {
       // Centred on the output, and the keyboard's while it is open.
-      shared_.boxWindow =
-          std::make_unique<Window>(c, "aboutBox", LayerSurface::Layer::Overlay,
-                                   LayerSurface::Keyboard::Exclusive, scale_, core_.trace);
+      shared_.boxWindow = std::make_unique<Window>(c, "aboutBox", LayerSurface::Layer::Overlay,
+                                                   LayerSurface::Keyboard::Exclusive,
+                                                   shared_.bufferScale, core_.trace);
       shared_.boxWindow->surface().anchor(LayerSurface::Anchors::None);
       core_.trace.line("about-box " + std::to_string(outer.width()) + " " +
                        std::to_string(outer.height()));
@@ -285,6 +336,7 @@ void Program::redrawBox() {
       shared_.boxWindow->commit();
       for (int i = 0; i < 5 && !shared_.boxWindow->surface().configured(); ++i) c.roundtrip();
     }
+    shared_.boxWindow->setScale(scale);
     shared_.boxWindow->setLook(outer, std::move(picture));
     shared_.boxWindow->show(std::nullopt);
     shared_.boxWindow->commit();

@@ -28,6 +28,7 @@
 
 #include "desktop/program.h"
 #include "gif/decode.h"
+#include "show/descriptions.h"
 #include "show/puck_animation.h"
 #include "wayland/connection.h"
 #include "wayland/input_routing.h"
@@ -63,6 +64,7 @@ class Program final : public desktop::Program, private InputSink {
     std::unique_ptr<Window> boxWindow;
     std::optional<show::PuckAnimation> puck;
     std::map<std::size_t, QImage> puckPictures;  // by composition, where they repeat
+    double bufferScale = 1;                      // the output's now: buffer pixels per court pixel
     InputRouter router;
     bool lost = false;       // the connection to the compositor
     bool lostTold = false;   // to the user-interface thread, which ends the program
@@ -95,6 +97,18 @@ class Program final : public desktop::Program, private InputSink {
   // enter, read at a tick), or the box open (it takes the keyboard).
   void listenWhileInputMayCome() REQUIRES(lock_);
   QImage puckPicture(QSize outer) REQUIRES(lock_);
+  // The compositor told new facts of its output: where its scale changed,
+  // every picture is drawn again at the new one (rescale).
+  void outputChanged() REQUIRES(lock_);
+  void rescale(double scale) EXCLUDES(lock_);
+  // A paddle's pictures, at its size when shown and at its size at every
+  // tick; user-interface thread. giveTo(), with the lock held.
+  struct PaddleLooks {
+    desktop::Outer shownAt;
+    QImage shown, ticking;
+    void giveTo(Window& window) const;
+  };
+  PaddleLooks paddleLooks(const QWidget& paddle, const show::Description& description) const;
   // Where the widgets of `client` are, for the user-interface thread.
   QWidget* widgetsOf(Client client) const;
 
@@ -119,13 +133,14 @@ class Program final : public desktop::Program, private InputSink {
   void hover(QWidget* client, QPointF at) EXCLUDES(lock_);
   void sendKey(int key, bool pressed) EXCLUDES(lock_);
 
-  double scale_ = 1;  // buffer pixels per court pixel, read-only after construction
+  double scale_ = 1;  // buffer pixels per court pixel at start, read-only after construction
   QSize court_;       // read-only after start()
   std::unique_ptr<widgets::MainWindow> mainWidget_;
   std::unique_ptr<QWidget> rightPaddleWidget_, leftPaddleWidget_;
   std::optional<TitleBars> titleBars_;  // user-interface thread only
   int titleBar_ = 0;                    // its height, read-only after construction
   QImage barPicture_;                   // drawn by barComing(), user-interface thread only
+  bool barDrawn_ = false;               // by barComing(); user-interface thread only
   QPointer<QMessageBox> box_;           // while the "About" box is open
   QPointer<QWidget> hovered_, pressed_;
   std::unique_ptr<QSocketNotifier> events_;

@@ -181,6 +181,13 @@ void LayerSurface::hide() {
 }
 
 void LayerSurface::commit() {
+  // A buffer of a size no longer shown goes once the compositor has let it
+  // go (the start window's, the size of the output, after the bar's first).
+  std::erase_if(buffers_, [this](const std::unique_ptr<Buffer>& b) {
+    return !b->busy() && b.get() != pending_ &&
+           (pending_ != nullptr ? b->image().size() != pending_->image().size()
+                                : b->image().size() != shownSize_);
+  });
   // The first commit, with no buffer, asks the compositor to configure it.
   if (pending_ == nullptr && !hidePending_ && !placementPending_ && committed_) return;
   committed_ = true;
@@ -196,6 +203,7 @@ void LayerSurface::commit() {
       wp_viewport_set_destination(viewport_, logical_.width(), logical_.height());
     }
     wl_surface_attach(surface_, pending_->buffer(), 0, 0);
+    shownSize_ = pending_->image().size();
     wl_surface_damage_buffer(surface_, 0, 0, INT32_MAX, INT32_MAX);
     pending_->setBusy();
     pending_ = nullptr;

@@ -97,6 +97,7 @@ class LayerSurface {
   zwlr_layer_surface_v1* layer_ = nullptr;
   std::vector<std::unique_ptr<Buffer>> buffers_;
   Buffer* pending_ = nullptr;
+  QSize shownSize_;          // in pixels, of the buffer last attached
   std::uint64_t shown_ = 0;  // pictures shown so far
   bool hidePending_ = false;
   bool placementPending_ = false;

@@ -20,6 +20,9 @@ class TitleBars {
   // QApplication; `styled` outlives this.
   TitleBars(const QWidget& styled, double scale);
 
+  // The pictures are drawn at `scale` from now on.
+  void setScale(double scale) { scale_ = scale; }
+  double scale() const { return scale_; }
   // The title bars' height: the style's, where the bar's buttons still fit.
   int height() const { return height_; }
   // The close box of a title bar `width` wide captioned `caption`, in it.

@@ -33,6 +33,8 @@ void Window::fillOutput(QSize court) {
 void Window::restore() {
   if (!fillsOutput_) return;
   fillsOutput_ = false;
+  // The start window's picture, as large as the output, is not shown again.
+  looks_.erase({outer_.width, outer_.height});
   surface_.anchor(LayerSurface::Anchors::TopLeft);
 }
 

@@ -46,6 +46,11 @@ class Window final : public desktop::WindowOps {
   void setPainter(std::function<QImage(QSize)> painter) { painter_ = std::move(painter); }
   // The picture changed: shown again at the next commit.
   void repaint() { stalePicture_ = true; }
+  // The buffers' scale from now on; the pictures given meanwhile are of it.
+  void setScale(double scale) {
+    scale_ = scale;
+    stalePicture_ = true;
+  }
   // Sends the place, and the picture where it is new, in one surface commit.
   void commit();
 
