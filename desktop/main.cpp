@@ -166,12 +166,8 @@ int runOnWayland(int argc, char** argv, std::unique_ptr<wayland::Connection> com
   // The widgets live on Qt's offscreen platform: the program draws them
   // into its own surfaces.
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  const double scale = wayland::bufferScaleOf(compositor->output());
-  const QSize court = wayland::courtOf(compositor->output());
-  if (std::string unfit = desktop::unfitScale(scale, court); !court.isEmpty() && !unfit.empty()) {
-    std::fprintf(stderr, "zopzap: %s (the output's scale)\n", unfit.c_str());
-    return 1;
-  }
+  // The output's scale is checked once the compositor has chosen the
+  // output (Program::start).
   QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
   QApplication::setStyle("Fusion");

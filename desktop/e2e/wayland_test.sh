@@ -173,7 +173,7 @@ ticks() { grep -c '^tick' "$trace"; }
 # screenshot: the output's picture in $work/shot.png, in the output's pixels.
 screenshot() {
   if [ "$compositor" = sway ]; then
-    "${client[@]}" grim "$work/run/shot.png" || fail "grim failed"
+    "${client[@]}" grim ${shot_output:+-o "$shot_output"} "$work/run/shot.png" || fail "grim failed"
     cp "$work/run/shot.png" "$work/shot.png"
   else
     "${session[@]}" "$kwin_shot" "$work/shot.png" "$cw" "$ch" || fail "no screenshot from KWin"
@@ -414,6 +414,30 @@ if [ "$compositor" = sway ] && [ "$size" = 1920x1080 ]; then
   [ -s "$work/stderr" ] && fail "through the pause it said: $(cat "$work/stderr")"
   kill -TERM "$show"
   ended_with_0 "SIGTERM after the pause"
+fi
+
+# A second output beside the first, and focused: the show goes there, where
+# the user is. Its court is that output's, every window is on it (a
+# screenshot of it alone holds one tick), and the trace names it.
+if [ "$compositor" = sway ] && [ "$size" = 1920x1080 ]; then
+  swaysock=$(echo "$work"/run/sway-ipc.*.sock)
+  ipc() { "${as[@]}" env -i PATH="$PATH" SWAYSOCK="$swaysock" swaymsg "$@" >/dev/null; }
+  # The new output at the layout's origin, the first beside it: sway 1.7
+  # leaves the old pictures of layer surfaces that move on an output
+  # elsewhere in the layout (its damage, not the program's commits).
+  ipc create_output || fail "swaymsg could not make a second output"
+  ipc output HEADLESS-2 mode 1280x1024 position 0 0 || fail "swaymsg could not size HEADLESS-2"
+  ipc output HEADLESS-1 position 1280 0 || fail "swaymsg could not move HEADLESS-1"
+  ipc focus output HEADLESS-2 || fail "swaymsg could not focus HEADLESS-2"
+  start
+  grep -q '^output HEADLESS-2 ' "$trace" || fail "not on the focused output: $(grep '^output' "$trace")"
+  grep -q '^court 1280 1024 ' "$trace" || fail "court on HEADLESS-2: $(grep '^court' "$trace")"
+  shot_output=HEADLESS-2
+  one_tick_on_screen || fail "HEADLESS-2 does not show the windows at one tick's places: $last"
+  [ -z "${E2E_KEEP_SHOT:-}" ] || cp "$work/shot.png" "$E2E_KEEP_SHOT"  # to look at
+  shot_output=""
+  kill -TERM "$show"
+  ended_with_0 "SIGTERM on the second output"
 fi
 
 # The compositor goes away: one line, status 1.

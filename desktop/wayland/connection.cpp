@@ -24,17 +24,23 @@ namespace wayland {
 struct Listeners {
   static Connection& of(void* data) { return *static_cast<Connection*>(data); }
 
+  static Connection::Output& outputOf(void* data) {
+    return *static_cast<Connection::Output*>(data);
+  }
+  static void told(void* data) {
+    Connection& c = *outputOf(data).connection;
+    if (c.outputChanged_) c.outputChanged_();
+  }
+
   static wl_output_listener output() {
     wl_output_listener l{};
     l.geometry = [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
                     const char*, int32_t) {};
     l.mode = [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
-      if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) of(data).facts_.mode = QSize(width, height);
+      if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) outputOf(data).facts.mode = QSize(width, height);
     };
-    l.done = [](void* data, wl_output*) {
-      if (of(data).outputChanged_) of(data).outputChanged_();
-    };
-    l.scale = [](void* data, wl_output*, int32_t factor) { of(data).facts_.scale = factor; };
+    l.done = [](void* data, wl_output*) { told(data); };
+    l.scale = [](void* data, wl_output*, int32_t factor) { outputOf(data).facts.scale = factor; };
     l.name = [](void*, wl_output*, const char*) {};
     l.description = [](void*, wl_output*, const char*) {};
     return l;
@@ -44,12 +50,10 @@ struct Listeners {
     zxdg_output_v1_listener l{};
     l.logical_position = [](void*, zxdg_output_v1*, int32_t, int32_t) {};
     l.logical_size = [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
-      of(data).facts_.logical = QSize(width, height);
+      outputOf(data).facts.logical = QSize(width, height);
     };
-    l.done = [](void* data, zxdg_output_v1*) {
-      if (of(data).outputChanged_) of(data).outputChanged_();
-    };
-    l.name = [](void*, zxdg_output_v1*, const char*) {};
+    l.done = [](void* data, zxdg_output_v1*) { told(data); };
+    l.name = [](void* data, zxdg_output_v1*, const char* name) { outputOf(data).name = name; };
     l.description = [](void*, zxdg_output_v1*, const char*) {};
     return l;
   }
@@ -202,10 +206,12 @@ std::unique_ptr<Connection> Connection::open(std::string* why, int interrupt) {
     *why = "the Wayland compositor " + unanswered() + " when asked what it offers";
     return nullptr;
   }
-  if (c->xdgOutputs_ != nullptr && c->output_ != nullptr) {
-    c->xdgOutput_ = zxdg_output_manager_v1_get_xdg_output(c->xdgOutputs_, c->output_);
-    static const zxdg_output_v1_listener listener = Listeners::xdgOutput();
-    zxdg_output_v1_add_listener(c->xdgOutput_, &listener, c.get());
+  if (c->xdgOutputs_ != nullptr && !c->outputs_.empty()) {
+    for (const std::unique_ptr<Output>& o : c->outputs_) {
+      o->xdg = zxdg_output_manager_v1_get_xdg_output(c->xdgOutputs_, o->object);
+      static const zxdg_output_v1_listener listener = Listeners::xdgOutput();
+      zxdg_output_v1_add_listener(o->xdg, &listener, o.get());
+    }
     if (!c->roundtrip()) {
       *why = "the Wayland compositor " + unanswered() + " when asked of its output";
       return nullptr;
@@ -230,11 +236,13 @@ void Connection::global(void* data, wl_registry* registry, uint32_t name, const 
     c.layerShellVersion_ = static_cast<int>(std::min(version, 3u));
     c.layerShell_ = static_cast<zwlr_layer_shell_v1*>(
         wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, c.layerShellVersion_));
-  } else if (is(wl_output_interface) && c.output_ == nullptr) {  // the first: the primary
-    c.output_ = static_cast<wl_output*>(
+  } else if (is(wl_output_interface)) {
+    auto& o = *c.outputs_.emplace_back(std::make_unique<Output>());
+    o.connection = &c;
+    o.object = static_cast<wl_output*>(
         wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
     static const wl_output_listener listener = Listeners::output();
-    wl_output_add_listener(c.output_, &listener, data);
+    wl_output_add_listener(o.object, &listener, &o);
   } else if (is(zxdg_output_manager_v1_interface) && c.xdgOutputs_ == nullptr) {
     c.xdgOutputs_ = static_cast<zxdg_output_manager_v1*>(
         wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
@@ -260,16 +268,51 @@ Connection::~Connection() {
   if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
   if (keyboard_ != nullptr) wl_keyboard_destroy(keyboard_);
   if (seat_ != nullptr) wl_seat_destroy(seat_);
-  if (xdgOutput_ != nullptr) zxdg_output_v1_destroy(xdgOutput_);
+  for (const std::unique_ptr<Output>& o : outputs_) {
+    if (o->xdg != nullptr) zxdg_output_v1_destroy(o->xdg);
+    wl_output_destroy(o->object);
+  }
   if (xdgOutputs_ != nullptr) zxdg_output_manager_v1_destroy(xdgOutputs_);
   if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
-  if (output_ != nullptr) wl_output_destroy(output_);
   if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
   if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
   if (registry_ != nullptr) wl_registry_destroy(registry_);
   wl_display_flush(display_);
   wl_display_disconnect(display_);
+}
+
+OutputFacts Connection::output() const {
+  OutputFacts facts = facts_;
+  if (outputs_.empty()) return facts;
+  const OutputFacts& shown = outputs_[shownOn_]->facts;
+  facts.mode = shown.mode;
+  facts.scale = shown.scale;
+  facts.logical = shown.logical;
+  return facts;
+}
+
+std::string Connection::outputName() const {
+  return outputs_.empty() ? std::string() : outputs_[shownOn_]->name;
+}
+
+wl_output* Connection::outputObject() {
+  return outputs_.empty() ? nullptr : outputs_[shownOn_]->object;
+}
+
+void Connection::setStartConfigured(QSize size) {
+  facts_.startConfigured = size;
+  std::vector<OutputFacts> facts;
+  for (const std::unique_ptr<Output>& o : outputs_) facts.push_back(o->facts);
+  shownOn_ = outputFor(facts, size);
+}
+
+void Connection::enteredOutput(wl_output* output) {
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    if (outputs_[i]->object != output || i == shownOn_) continue;
+    shownOn_ = i;
+    if (outputChanged_) outputChanged_();
+  }
 }
 
 bool Connection::roundtrip() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "wayland/decisions.h"
 
@@ -63,18 +64,29 @@ class Connection {
   // Whether the compositor offers what the native backend needs: the layer
   // shell, shared memory and an output.
   bool offersLayerShell() const {
-    return layerShell_ != nullptr && shm_ != nullptr && output_ != nullptr &&
-           compositor_ != nullptr;
+    return layerShell_ != nullptr && shm_ != nullptr && !outputs_.empty() && compositor_ != nullptr;
   }
   int layerShellVersion() const { return layerShellVersion_; }
-  const OutputFacts& output() const { return facts_; }
-  void setStartConfigured(QSize size) { facts_.startConfigured = size; }
+  // The facts of the output the show is on: the first until the start
+  // window's configure (setStartConfigured) or the compositor's word
+  // (enteredOutput) tell which.
+  OutputFacts output() const;
+  // The output's name, as the compositor tells it ("HEADLESS-2"); empty
+  // where it tells none.
+  std::string outputName() const;
+  // The start window, which the compositor put on an output of its choice
+  // (the focused one), was configured at `size`: the show is on the output
+  // of that logical size (outputFor).
+  void setStartConfigured(QSize size);
+  // The compositor said that the start window or the bar is on `output`:
+  // the show is there. Where that changes the facts, outputChanged runs.
+  void enteredOutput(wl_output* output);
 
   wl_display* display() { return display_; }
   wl_compositor* compositor() { return compositor_; }
   wl_shm* shm() { return shm_; }
   zwlr_layer_shell_v1* layerShell() { return layerShell_; }
-  wl_output* outputObject() { return output_; }
+  wl_output* outputObject();                           // the show's output
   wp_viewporter* viewporter() { return viewporter_; }  // nullptr where not offered
 
   void setInput(InputSink* sink) { input_ = sink; }
@@ -118,14 +130,23 @@ class Connection {
   wl_shm* shm_ = nullptr;
   zwlr_layer_shell_v1* layerShell_ = nullptr;
   int layerShellVersion_ = 0;
-  wl_output* output_ = nullptr;
+  // Every output, in the order the compositor told them; the show is on
+  // outputs_[shownOn_].
+  struct Output {
+    Connection* connection = nullptr;
+    wl_output* object = nullptr;
+    zxdg_output_v1* xdg = nullptr;
+    OutputFacts facts;
+    std::string name;
+  };
+  std::vector<std::unique_ptr<Output>> outputs_;
+  std::size_t shownOn_ = 0;
   zxdg_output_manager_v1* xdgOutputs_ = nullptr;
-  zxdg_output_v1* xdgOutput_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
   wl_seat* seat_ = nullptr;
   wl_pointer* pointer_ = nullptr;
   wl_keyboard* keyboard_ = nullptr;
-  OutputFacts facts_;
+  OutputFacts facts_;  // what is not one output's: the start configure, viewports
   InputSink* input_ = nullptr;
   std::function<void()> outputChanged_;
   xkb_context* xkb_ = nullptr;

@@ -13,6 +13,15 @@ QSize courtOf(const OutputFacts& facts) {
   return {facts.mode.width() / scale, facts.mode.height() / scale};
 }
 
+std::size_t outputFor(const std::vector<OutputFacts>& outputs, QSize configured) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    OutputFacts unconfigured = outputs[i];
+    unconfigured.startConfigured = {};
+    if (courtOf(unconfigured) == configured) return i;
+  }
+  return 0;
+}
+
 double bufferScaleOf(const OutputFacts& facts) {
   const int whole = std::max(1, facts.scale);
   if (facts.viewports && facts.logical.width() > 0 && facts.mode.width() > 0) {

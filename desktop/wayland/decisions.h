@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QSize>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "desktop/platform.h"
 
@@ -25,6 +27,11 @@ struct OutputFacts {
 // xdg-output's logical size; else the mode divided by the scale (truncated).
 // Empty where nothing is known.
 QSize courtOf(const OutputFacts& facts);
+
+// Of `outputs`, the one a surface anchored to all four edges and given no
+// output was put on, by the size its first configure gave: the first whose
+// court (courtOf, before any configure) is `configured`; else the first.
+std::size_t outputFor(const std::vector<OutputFacts>& outputs, QSize configured);
 
 // The factor the surfaces' buffers are drawn at. Where xdg-output's logical
 // size says the output is scaled by a fraction (a 2880-pixel mode 1920

@@ -26,6 +26,27 @@ TEST(Court, TheCompositorsWordFirstThenXdgOutputThenTheModeByTheScale) {
   }
 }
 
+TEST(OutputFor, TheOutputWhoseLogicalSizeTheStartWindowWasGiven) {
+  const OutputFacts wide{{1920, 1080}, 1, {1920, 1080}, {}};
+  const OutputFacts square{{1280, 1024}, 1, {1280, 1024}, {}};
+  const OutputFacts scaled{{3840, 2160}, 2, {}, {}};  // no xdg-output: the mode by the scale
+  const struct {
+    std::vector<OutputFacts> outputs;
+    QSize configured;
+    std::size_t output;
+  } cases[] = {
+      {{wide, square}, {1280, 1024}, 1},  // the second focused
+      {{wide, square}, {1920, 1080}, 0},
+      {{square, scaled}, {1920, 1080}, 1},
+      {{wide, wide}, {1920, 1080}, 0},    // alike: the first
+      {{wide, square}, {1920, 1050}, 0},  // a panel's zone left out: unknown, the first
+      {{}, {800, 600}, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(outputFor(c.outputs, c.configured), c.output) << c.configured.width();
+  }
+}
+
 TEST(Placement, OuterBoundsAreTheSizeAndTheMarginsFromTheTopLeft) {
   struct Case {
     desktop::Outer outer;

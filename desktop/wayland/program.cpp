@@ -46,16 +46,19 @@ Program::Program(std::unique_ptr<Connection> wayland, const gif::GifAnimation& d
   mainWidget_->onButtons([this] { aboutClicked(); }, [this] { closeClicked(); });
   const desktop::MutexLock held(lock_);
   Connection& c = *shared_.wayland;
-  shared_.mainWindow.emplace(c, "mainWindow", kShowLayer, kNoKeyboard, scale_, core_.trace,
+  // The four windows go where the compositor puts new surfaces (the
+  // focused output): the start window's configure tells which it is.
+  shared_.mainWindow.emplace(c, nullptr, "mainWindow", kShowLayer, kNoKeyboard, scale_, core_.trace,
                              [this]() REQUIRES(lock_) {
                                // As its close box does on X11: the program ends.
                                core_.ui.add([] { QCoreApplication::exit(0); });
                              });
-  shared_.rightPaddleWindow.emplace(c, "rightPaddleWindow", kShowLayer, kNoKeyboard, scale_,
-                                    core_.trace);
-  shared_.leftPaddleWindow.emplace(c, "leftPaddleWindow", kShowLayer, kNoKeyboard, scale_,
+  shared_.rightPaddleWindow.emplace(c, nullptr, "rightPaddleWindow", kShowLayer, kNoKeyboard,
+                                    scale_, core_.trace);
+  shared_.leftPaddleWindow.emplace(c, nullptr, "leftPaddleWindow", kShowLayer, kNoKeyboard, scale_,
                                    core_.trace);
-  shared_.puckWindow.emplace(c, "puckWindow", kShowLayer, kNoKeyboard, scale_, core_.trace);
+  shared_.puckWindow.emplace(c, nullptr, "puckWindow", kShowLayer, kNoKeyboard, scale_,
+                             core_.trace);
   // The followers ignore clicks, which go to the window below (KWin gave a
   // clicked one the keyboard).
   for (Window* follower :
@@ -64,6 +67,10 @@ Program::Program(std::unique_ptr<Connection> wayland, const gif::GifAnimation& d
   shared_.puck.emplace(dancer);
   shared_.bufferScale = scale_;
   c.onOutputChanged([this]() REQUIRES(lock_) { outputChanged(); });
+  // The compositor's word for the output the start window is on.
+  shared_.mainWindow->surface().onEnter([this](wl_output* output) REQUIRES(lock_) {
+    if (shared_.mainWindow->fillsOutput()) shared_.wayland->enteredOutput(output);
+  });
   makeHandlers({&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
                 &*shared_.puckWindow},
                greenPicture, redPicture);
@@ -102,7 +109,9 @@ bool Program::start() {
   // configure of it gives the court.
   bool configured = false;
   int fd = -1;
-  runLocked([this, &configured, &fd]() REQUIRES(lock_) {
+  double scale = 1;
+  std::string output;
+  runLocked([this, &configured, &fd, &scale, &output]() REQUIRES(lock_) {
     Connection& c = *shared_.wayland;
     shared_.mainWindow->fillOutput({});
     shared_.mainWindow->commit();
@@ -116,12 +125,26 @@ bool Program::start() {
         shared_.mainWindow->surface().configured() && shared_.puckWindow->surface().configured();
     if (configured) c.setStartConfigured(shared_.mainWindow->surface().configuredSize());
     court_ = courtOf(c.output());
+    // The output the compositor chose, whose scale the pictures take.
+    scale = bufferScaleOf(c.output());
+    output = c.outputName();
+    shared_.bufferScale = scale;
+    for (Window* w : {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
+                      &*shared_.puckWindow})
+      w->setScale(scale);
     fd = c.fd();
   });
   if (!configured || court_.isEmpty()) {
     std::fprintf(stderr, "zopzap: the Wayland compositor did not place the program's windows\n");
     return false;
   }
+  // A scale the show cannot be drawn at is refused before anything shows.
+  if (const std::string unfit = desktop::unfitScale(scale, court_); !unfit.empty()) {
+    std::fprintf(stderr, "zopzap: %s (the output's scale)\n", unfit.c_str());
+    return false;
+  }
+  scale_ = scale;
+  titleBars_->setScale(scale);
   // Enabled while input may come (see listenWhileInputMayCome).
   events_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
   events_->setEnabled(false);
@@ -156,7 +179,9 @@ bool Program::start() {
     shared_.wayland->flush();
     startGameTimer(armed);
     scheduleFrame();
-    traceShown("wayland", {}, scale_);
+    std::vector<std::string> notes;
+    if (!output.empty()) notes.push_back("output " + output);
+    traceShown("wayland", notes, scale_);
   });
   return true;
 }
@@ -322,9 +347,9 @@ void Program::redrawBox() {
     Connection& c = *shared_.wayland;
     if (shared_.boxWindow == nullptr) {
       // Centred on the output, and the keyboard's while it is open.
-      shared_.boxWindow = std::make_unique<Window>(c, "aboutBox", LayerSurface::Layer::Overlay,
-                                                   LayerSurface::Keyboard::Exclusive,
-                                                   shared_.bufferScale, core_.trace);
+      shared_.boxWindow = std::make_unique<Window>(
+          c, c.outputObject(), "aboutBox", LayerSurface::Layer::Overlay,
+          LayerSurface::Keyboard::Exclusive, shared_.bufferScale, core_.trace);
       shared_.boxWindow->surface().anchor(LayerSurface::Anchors::None);
       core_.trace.line("about-box " + std::to_string(outer.width()) + " " +
                        std::to_string(outer.height()));

@@ -133,7 +133,7 @@ class Program final : public desktop::Program, private InputSink {
   void hover(QWidget* client, QPointF at) EXCLUDES(lock_);
   void sendKey(int key, bool pressed) EXCLUDES(lock_);
 
-  double scale_ = 1;  // buffer pixels per court pixel at start, read-only after construction
+  double scale_ = 1;  // buffer pixels per court pixel at start, read-only after start()
   QSize court_;       // read-only after start()
   std::unique_ptr<widgets::MainWindow> mainWidget_;
   std::unique_ptr<QWidget> rightPaddleWidget_, leftPaddleWidget_;

@@ -48,11 +48,18 @@ Buffer::~Buffer() {
   if (memory_ != nullptr) munmap(memory_, bytes_);
 }
 
-LayerSurface::LayerSurface(Connection& wayland, const char* name, Layer layer, Keyboard keyboard)
+LayerSurface::LayerSurface(Connection& wayland, const char* name, Layer layer, Keyboard keyboard,
+                           wl_output* output)
     : wayland_(wayland) {
   surface_ = wl_compositor_create_surface(wayland.compositor());
+  static const wl_surface_listener outputs = {[](void* data, wl_surface*, wl_output* entered) {
+                                                auto& s = *static_cast<LayerSurface*>(data);
+                                                if (s.entered_) s.entered_(entered);
+                                              },
+                                              [](void*, wl_surface*, wl_output*) {}};
+  wl_surface_add_listener(surface_, &outputs, this);
   layer_ = zwlr_layer_shell_v1_get_layer_surface(
-      wayland.layerShell(), surface_, wayland.outputObject(),
+      wayland.layerShell(), surface_, output,
       layer == Layer::Overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_TOP,
       name);
   static const zwlr_layer_surface_v1_listener listener = {

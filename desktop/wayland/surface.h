@@ -17,6 +17,7 @@
 
 struct wl_buffer;
 struct wl_surface;
+struct wl_output;
 struct zwlr_layer_surface_v1;
 struct wp_viewport;
 
@@ -58,9 +59,11 @@ class LayerSurface {
   // The layers, over every ordinary window: the top one (which sway puts
   // below a full-screen window) and the overlay above it.
   enum class Layer { Top, Overlay };
-  // A surface on the connection's output, unmapped until its first picture
-  // is committed; `name` is its layer-shell namespace.
-  LayerSurface(Connection& wayland, const char* name, Layer layer, Keyboard keyboard);
+  // A surface on `output` (nullptr: on the one the compositor chooses, the
+  // focused one), unmapped until its first picture is committed; `name` is
+  // its layer-shell namespace.
+  LayerSurface(Connection& wayland, const char* name, Layer layer, Keyboard keyboard,
+               wl_output* output);
   ~LayerSurface();
   LayerSurface(const LayerSurface&) = delete;
   LayerSurface& operator=(const LayerSurface&) = delete;
@@ -71,6 +74,9 @@ class LayerSurface {
   QSize configuredSize() const { return configuredSize_; }
   // Called with each configure event after the first.
   void onConfigure(std::function<void(QSize)> heard) { heard_ = std::move(heard); }
+  // Called with the output the compositor says the surface is on, each
+  // time it enters one.
+  void onEnter(std::function<void(wl_output*)> entered) { entered_ = std::move(entered); }
 
   // The pointer passes through the surface to what lies below it (an
   // empty input region), from the next commit: its clicks are another
@@ -108,6 +114,7 @@ class LayerSurface {
   bool committed_ = false, configured_ = false;
   QSize configuredSize_;
   std::function<void(QSize)> heard_;
+  std::function<void(wl_output*)> entered_;
 };
 
 }  // namespace wayland

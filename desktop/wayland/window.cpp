@@ -13,10 +13,10 @@ QSize sizeOf(const desktop::Outer& o) {
 
 }  // namespace
 
-Window::Window(Connection& wayland, const char* traceName, LayerSurface::Layer layer,
-               LayerSurface::Keyboard keyboard, double scale, desktop::Trace& trace,
-               std::function<void()> closed)
-    : surface_(wayland, "zopzap", layer, keyboard),
+Window::Window(Connection& wayland, wl_output* output, const char* traceName,
+               LayerSurface::Layer layer, LayerSurface::Keyboard keyboard, double scale,
+               desktop::Trace& trace, std::function<void()> closed)
+    : surface_(wayland, "zopzap", layer, keyboard, output),
       traceName_(traceName),
       scale_(scale),
       trace_(trace),

@@ -21,10 +21,11 @@ namespace wayland {
 
 class Window final : public desktop::WindowOps {
  public:
-  // `closed` runs where close() ends the program (the main window); else
-  // close() hides the window. `traceName` names it in the trace. REQUIRES:
-  // `wayland` and `trace` outlive this.
-  Window(Connection& wayland, const char* traceName, LayerSurface::Layer layer,
+  // On `output` (nullptr: the one the compositor chooses). `closed` runs
+  // where close() ends the program (the main window); else close() hides
+  // the window. `traceName` names it in the trace. REQUIRES: `wayland` and
+  // `trace` outlive this.
+  Window(Connection& wayland, wl_output* output, const char* traceName, LayerSurface::Layer layer,
          LayerSurface::Keyboard keyboard, double scale, desktop::Trace& trace,
          std::function<void()> closed = {});
 
@@ -55,6 +56,7 @@ class Window final : public desktop::WindowOps {
   void commit();
 
   LayerSurface& surface() { return surface_; }
+  bool fillsOutput() const { return fillsOutput_; }
   const char* traceName() const { return traceName_; }
 
  private:
