@@ -602,7 +602,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         [ "$now" = "$moved" ] && [ "$now" != "$before" ] && break
         moved=$now
       done
-      [ "$moved" != "$before" ] || echo "  (the bar could not be dragged here: $before, pressed at $((bx + 70)) $((by - 8)))"
+      [ "$moved" != "$before" ] || [ -n "${WM_NO_TITLE_DRAG:-}" ] ||
+        fail "the bar was not dragged: still at $before, pressed at $((bx + 70)) $((by - 8))"
       sleep 1
       [ "$(outer "$b")" = "$moved" ] || fail "the dragged bar moved on to $(outer "$b") from $moved"
       for w in $(followers); do xdotool windowminimize "$w"; done
@@ -735,6 +736,11 @@ for entry in $scenarios; do
   unlisted_above=""
   [ "$wm" = enlightenment ] && unlisted_above=1
   [ "$wm" = i3 ] && focuses_no_input=1
+  # herbstluftwm and bspwm draw no title bar to drag a window by (they move
+  # one with a modifier held); compiz draws no frames on Xvfb; XTest's
+  # pointer does not reach mutter's frames under GNOME on Wayland.
+  no_title_drag=""
+  case $wm in herbstluftwm | bspwm | compiz | gnome-wayland) no_title_drag=1 ;; esac
   # A scaled desktop: 2x as GNOME and KDE ask for it on X11 (Xft.dpi 192),
   # 1.5x as a user asks Qt for it.
   scale=1 xft_dpi="" qt_scale=""
@@ -745,7 +751,7 @@ for entry in $scenarios; do
   scenario=${name%@*}
   env ${qt_scale:+QT_SCALE_FACTOR=$qt_scale} SCALE=$scale E2E_XFT_DPI=$xft_dpi \
     WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen WM_NO_ABOVE=$no_above WM_UNLISTED_ABOVE=$unlisted_above \
-    WM_FOCUSES_NO_INPUT=$focuses_no_input E2E_INSIDE=1 scenario=${scenario%%-*} label=$name \
+    WM_FOCUSES_NO_INPUT=$focuses_no_input WM_NO_TITLE_DRAG=$no_title_drag E2E_INSIDE=1 scenario=${scenario%%-*} label=$name \
     timeout 90 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" || failures=$((failures + 1))
 done
 [ $# -eq 0 ] || [[ $wanted == *" checks "* ]] ||
