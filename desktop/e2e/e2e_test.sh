@@ -820,7 +820,7 @@ done
 # then one line and status 1; SIGINT ends the wait; with an X server
 # offered, the show runs there. nc listens, its input held open and empty.
 mkfifo "$wl_run/quiet"
-nc -lkU "$wl_run/mute" <"$wl_run/quiet" >/dev/null &
+nc -lkU "$wl_run/mute" <"$wl_run/quiet" >"$wl_run/heard" &
 nc_pid=$!
 exec {quiet}>"$wl_run/quiet"
 for _ in {1..100}; do [ -S "$wl_run/mute" ] && break; sleep 0.05; done
@@ -833,12 +833,16 @@ if [ $status -ne 1 ] || [ "$(wc -l <<<"$out")" -ne 1 ] || ! grep -q 'did not ans
   echo "FAIL [a compositor that never answers]: status $status after $((SECONDS - started)) s, said: $out"
   failures=$((failures + 1))
 fi
+: >"$wl_run/heard"
 "${mute[@]}" env -u DISPLAY "$bin" >"$wl_run/out" 2>&1 &
 waiting=$!
-sleep 1  # inside the 5 s wait
+# Once its first requests have reached the socket, the program waits for
+# the answer (a SIGINT before its handler is there is the shell's: ignored
+# for a command started with &).
+for _ in {1..200}; do [ -s "$wl_run/heard" ] && break; sleep 0.05; done
 kill -INT "$waiting"
 status=0
-timeout 5 tail --pid="$waiting" -f /dev/null || kill -KILL "$waiting"
+timeout 10 tail --pid="$waiting" -f /dev/null || kill -KILL "$waiting"
 wait "$waiting" || status=$?
 if [ $status -ne 0 ] || [ -s "$wl_run/out" ]; then
   echo "FAIL [SIGINT while the compositor is awaited]: status $status, said: $(cat "$wl_run/out")"
