@@ -1,10 +1,6 @@
 #include "wayland/program.h"
 
-#include <linux/input-event-codes.h>
-
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -393,126 +389,6 @@ void Program::boxClosed() {
   shared_.router.boxShown(std::nullopt);
   listenWhileInputMayCome();
   shared_.wayland->flush();
-}
-
-void Program::pointerAt(wl_surface* surface, QPointF at) {
-  shared_.pointerIn = true;
-  listenWhileInputMayCome();
-  Client on = Client::None;
-  if (shared_.boxWindow != nullptr && surface == shared_.boxWindow->surface().surface()) {
-    on = Client::Box;
-  } else if (surface == shared_.mainWindow->surface().surface()) {
-    on = Client::Bar;
-  }
-  if (const std::optional<InputAction> action = shared_.router.pointerAt(on, at)) carryOut(*action);
-}
-
-void Program::pointerLeft() {
-  shared_.pointerIn = false;
-  listenWhileInputMayCome();
-  carryOut(shared_.router.pointerLeft());
-}
-
-void Program::pointerButton(std::uint32_t button, bool pressed) {
-  if (button != BTN_LEFT) return;
-  for (const InputAction& action : shared_.router.leftButton(pressed)) carryOut(action);
-}
-
-void Program::key(std::uint32_t keysym, bool pressed) {
-  if (const std::optional<int> k = boxKey(keysym))
-    core_.ui.add([this, k = *k, pressed] { sendKey(k, pressed); });
-}
-
-void Program::carryOut(const InputAction& action) {
-  const QEvent::Type press = action.pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease;
-  switch (action.kind) {
-    case InputAction::Kind::Hover:
-      core_.ui.add([this, action] { hover(widgetsOf(action.client), action.at); });
-      break;
-    case InputAction::Kind::Mouse:
-      core_.ui.add(
-          [this, action, press] { sendMouse(widgetsOf(action.client), action.at, press); });
-      break;
-    case InputAction::Kind::MoveBar: {
-      desktop::Outer put = shared_.mainWindow->outer();
-      put.left += action.by.x();
-      put.top += action.by.y();
-      shared_.mainWindow->setOuter(put, desktop::Bound::Left);
-      shared_.mainWindow->commit();
-      shared_.wayland->flush();
-      core_.trace.line("dragged " + std::to_string(put.left) + " " + std::to_string(put.top));
-      break;
-    }
-    case InputAction::Kind::CloseBox:
-      core_.ui.add([this] {
-        if (box_ != nullptr) box_->reject();
-      });
-      break;
-    case InputAction::Kind::CloseBar:
-      core_.ui.add([this] { mainWidget_->close(); });
-      break;
-  }
-}
-
-QWidget* Program::widgetsOf(Client client) const {
-  switch (client) {
-    case Client::Bar:
-      return mainWidget_.get();
-    case Client::Box:
-      return box_.data();
-    case Client::None:
-      break;
-  }
-  return nullptr;
-}
-
-void Program::sendKey(int key, bool pressed) {
-  if (box_ == nullptr) return;
-  QWidget* target = box_->focusWidget();
-  if (target == nullptr) target = box_->defaultButton();
-  if (target == nullptr) target = box_.data();
-  const QString text = key == Qt::Key_Space ? " " : key == Qt::Key_Escape ? "\x1b" : QString();
-  QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(target, &event);
-  redrawSoon(box_);
-}
-
-void Program::keyboardEntered(wl_surface* surface) {
-  for (Window* w : {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
-                    &*shared_.puckWindow, shared_.boxWindow.get()}) {
-    if (w != nullptr && w->surface().surface() == surface)
-      core_.trace.line(std::string("keyboard ") + w->traceName());
-  }
-}
-
-void Program::hover(QWidget* client, QPointF at) {
-  QWidget* under = client == nullptr ? nullptr : client->childAt(at.toPoint());
-  if (under == hovered_) return;
-  for (QWidget* w : {hovered_.data(), under}) {
-    if (w == nullptr) continue;
-    w->setAttribute(Qt::WA_UnderMouse, w == under);
-    w->update();
-  }
-  QWidget* was = hovered_;
-  hovered_ = under;
-  const bool inBox =
-      (was != nullptr && was->window() == box_) || (under != nullptr && under->window() == box_);
-  redrawSoon(inBox ? static_cast<const QWidget*>(box_.data()) : mainWidget_.get());
-}
-
-void Program::sendMouse(QWidget* client, QPointF at, QEvent::Type type) {
-  if (client == nullptr) return;
-  QWidget* target = client->childAt(at.toPoint());
-  if (target == nullptr) target = client;
-  // The widget pressed takes the release, as under a pointer grab.
-  if (type == QEvent::MouseButtonPress) pressed_ = target;
-  if (type == QEvent::MouseButtonRelease && pressed_ != nullptr && pressed_->window() == client)
-    target = pressed_;
-  const QPointF local = target->mapFrom(client, at);
-  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-  QMouseEvent event(type, local, local, at, Qt::LeftButton, held, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &event);
-  redrawSoon(client);
 }
 
 }  // namespace wayland

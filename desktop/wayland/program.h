@@ -119,7 +119,8 @@ class Program final : public desktop::Program, private InputSink {
   void redrawSoon(const QWidget* window) EXCLUDES(lock_);
 
   // The seat's input, dispatched with the lock held: what it means for the
-  // widgets (InputRouter's actions) is carried out as UiWork.
+  // widgets (InputRouter's actions) is carried out as UiWork
+  // (program_input.cpp).
   void pointerAt(wl_surface* surface, QPointF at) REQUIRES(lock_) override;
   void pointerLeft() REQUIRES(lock_) override;
   void pointerButton(std::uint32_t button, bool pressed) REQUIRES(lock_) override;
