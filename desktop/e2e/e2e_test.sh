@@ -138,6 +138,28 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   close_order() { sed -n 's/^close \([A-Za-z]*\).*/\1/p' "$trace" | tr '\n' ' '; }
   # "Close": the red, the white and the puck window hidden, then the main one.
   close_order_wanted="rightPaddleWindow leftPaddleWindow puckWindow mainWindow "
+  # watch_close: watches, through the X server, the order in which the four
+  # windows are unmapped, for up to 5 s: the red paddle (the right one),
+  # the white, the puck, the bar, as "Close" hides them. Returns once the
+  # watcher listens. closed_in_order: whether they went in that order.
+  watch_close() {
+    local paddle one two x1 x2
+    read -r one two <<<"$(named " " | tr '\n' ' ')"
+    read -r x1 _ <<<"$(outer "$one")"
+    read -r x2 _ <<<"$(outer "$two")"
+    [ "$x1" -gt "$x2" ] || { paddle=$one one=$two two=$paddle; }
+    close_ids="$one $two $(named "") $(bar)"
+    [ "$(wc -w <<<"$close_ids")" -eq 4 ] || fail "not four windows to watch close: $close_ids"
+    # shellcheck disable=SC2086
+    "$xwin" unmaps 5000 $close_ids >"$work/unmaps" &
+    watcher=$!
+    for _ in {1..100}; do grep -q '^ready' "$work/unmaps" 2>/dev/null && break; sleep 0.05; done
+    grep -q '^ready' "$work/unmaps" || fail "the unmap watcher did not start"
+  }
+  closed_in_order() {
+    wait "$watcher" || true
+    [ "$(tail -n +2 "$work/unmaps" | tr '\n' ' ')" = "$close_ids " ]
+  }
   still_following() {
     local a b=""
     a=$(check_places) || exit 1
@@ -293,10 +315,12 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   case $scenario in
     sigterm | sigint)
       start
+      watch_close
       kill -"${scenario#sig}" "$pid"
       ends_within 2000
       [ $status -eq 0 ] || fail "ended with status $status"
       [ "$(close_order)" = "$close_order_wanted" ] || fail "close order: $(close_order)"
+      closed_in_order || fail "unmapped in the order $(tail -n +2 "$work/unmaps" | tr '\n' ' '), not $close_ids"
       echo "  $scenario: ended in $took ms"
       ;;
     xserver_dies)
@@ -567,10 +591,12 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       done
       grep -q '^about-closed' "$trace" || fail "the box did not close (the keyboard at $(xdotool getwindowfocus), the box $box)"
       [ "$(grep -c '^about-closed' "$trace")" -eq 1 ] || fail "the box closed $(grep -c '^about-closed' "$trace") times"
+      watch_close
       xdotool mousemove --sync $((bx + $(px 143))) $((by + $(px 16))) click 1
       ends_within 2000
       [ $status -eq 0 ] || fail "Close ended with status $status"
       [ "$(close_order)" = "$close_order_wanted" ] || fail "close order: $(close_order)"
+      closed_in_order || fail "unmapped in the order $(tail -n +2 "$work/unmaps" | tr '\n' ' '), not $close_ids"
       ;;
     user_actions)
       # Nothing the user does to a follower lasts; a dragged bar stays.

@@ -16,6 +16,13 @@
 //                                  "colours checksum", the number of
 //                                  distinct colours and a checksum of the
 //                                  pixels (equal pictures, equal sums)
+//   zopzap-test-xwin unmaps MS ID...
+//                                  watches the windows for MS milliseconds
+//                                  at most: "ready" once it listens, then
+//                                  each window's id as it is unmapped (or
+//                                  destroyed unmapped), in the order the X
+//                                  server tells it; exits 1 where one was
+//                                  not unmapped in time
 //   zopzap-test-xwin active-stays ID MS
 //                                  watches the active window for MS
 //                                  milliseconds (_NET_ACTIVE_WINDOW where
@@ -24,9 +31,11 @@
 //                                  other window's id when it is not ID
 // Exits 1 with a line on a display that cannot be opened or a window that
 // is gone.
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -213,10 +222,46 @@ bool activeStays(xcb_connection_t* c, xcb_window_t wanted, long ms) {
   }
 }
 
+// Prints, as the X server tells it, the order in which `windows` are
+// unmapped within `ms` milliseconds; whether all were.
+bool unmaps(xcb_connection_t* c, std::vector<xcb_window_t> windows, long ms) {
+  const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  for (const xcb_window_t w : windows) {
+    // Beside the program's own event mask: each client selects its own.
+    if (own(xcb_request_check(
+            c, xcb_change_window_attributes_checked(c, w, XCB_CW_EVENT_MASK, &mask))) != nullptr)
+      return false;
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!windows.empty()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    while (const auto event = own(xcb_poll_for_event(c))) {
+      xcb_window_t gone = XCB_WINDOW_NONE;
+      if ((event->response_type & 0x7f) == XCB_UNMAP_NOTIFY)
+        gone = reinterpret_cast<const xcb_unmap_notify_event_t*>(event.get())->window;
+      if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY)
+        gone = reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get())->window;
+      const auto at = std::find(windows.begin(), windows.end(), gone);
+      if (at == windows.end()) continue;
+      windows.erase(at);
+      std::printf("%u\n", gone);
+      std::fflush(stdout);
+    }
+    if (xcb_connection_has_error(c)) return false;
+  }
+  return true;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: zopzap-test-xwin windows PID | outer ID... | picture ID SIZE |"
-               " active-stays ID MS\n");
+               " active-stays ID MS | unmaps MS ID...\n");
   return 2;
 }
 
@@ -226,7 +271,8 @@ int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const std::string command = argv[1];
   const bool twoArguments = command == "picture" || command == "active-stays";
-  if (command != "windows" && command != "outer" && !twoArguments) return usage();
+  if (command != "windows" && command != "outer" && command != "unmaps" && !twoArguments)
+    return usage();
   if (twoArguments && argc != 4) return usage();
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) {
@@ -245,6 +291,11 @@ int main(int argc, char** argv) {
                    argv[2]);
       status = 1;
     }
+  } else if (command == "unmaps") {
+    std::vector<xcb_window_t> windows;
+    for (int i = 3; i < argc; ++i)
+      windows.push_back(static_cast<xcb_window_t>(std::strtoul(argv[i], nullptr, 0)));
+    status = unmaps(c, windows, std::atol(argv[2])) ? 0 : 1;
   } else if (command == "active-stays") {
     status = activeStays(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)),
                          std::atol(argv[3]))
