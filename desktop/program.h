@@ -73,7 +73,8 @@ class Program : public Platform {
   // the handlers' last call.
   void makeHandlers(const Windows& windows, QSize greenPicture, QSize redPicture) REQUIRES(lock_);
   // Runs `work` with the lock held, then, with it given up, the UiWork it
-  // left. The one place on the user-interface thread that takes the lock.
+  // left. The one place where work on the user-interface thread takes the
+  // lock (construction and destruction aside).
   template <typename Work>
   void runLocked(Work&& work) EXCLUDES(lock_) {
     std::vector<UiWork::Work> after;
