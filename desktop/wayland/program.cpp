@@ -67,12 +67,16 @@ Program::Program(std::unique_ptr<Connection> wayland, const gif::GifAnimation& d
   shared_.mainWindow->surface().onEnter([this](wl_output* output) REQUIRES(lock_) {
     if (shared_.mainWindow->fillsOutput()) shared_.wayland->enteredOutput(output);
   });
-  makeHandlers({&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
-                &*shared_.puckWindow},
-               greenPicture, redPicture);
+  const std::array<Window*, 4> four = windows();
+  makeHandlers({four[0], four[1], four[2], four[3]}, greenPicture, redPicture);
   shared_.puckWindow->setPainter([this](QSize outer)
                                      REQUIRES(lock_) { return puckPicture(outer); });
   c.setInput(this);
+}
+
+std::array<Window*, 4> Program::windows() {
+  return {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
+          &*shared_.puckWindow};
 }
 
 Program::~Program() {
@@ -125,9 +129,7 @@ bool Program::start() {
     scale = bufferScaleOf(c.output());
     output = c.outputName();
     shared_.bufferScale = scale;
-    for (Window* w : {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
-                      &*shared_.puckWindow})
-      w->setScale(scale);
+    for (Window* w : windows()) w->setScale(scale);
     fd = c.fd();
   });
   if (!configured || court_.isEmpty()) {
@@ -150,7 +152,7 @@ bool Program::start() {
   // the output's size, buttons and credit line on black), the paddles' at
   // the sizes they are shown at and take at every tick.
   mainWidget_->resize(court_);
-  const QImage start = titleBars_->drawWindow(court_, {}, false, mainWidget_.get(), Qt::black);
+  const QImage start = startPicture();
   const PaddleLooks red = paddleLooks(*rightPaddleWidget_, show::kRightPaddleWindow);
   const PaddleLooks white = paddleLooks(*leftPaddleWidget_, show::kLeftPaddleWindow);
   barTimer_.start();
@@ -190,10 +192,7 @@ void Program::commitBounds() {
   // A compositor that has not read the last commits is sent no more; the
   // bounds set meanwhile go with the first commit it has room for.
   if (!shared_.wayland->canSend()) return;
-  for (Window* w : {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
-                    &*shared_.puckWindow}) {
-    w->commit();
-  }
+  for (Window* w : windows()) w->commit();
   if (!shared_.wayland->flush()) shared_.lost = true;  // told at the tick (readEvents)
 }
 
@@ -279,24 +278,17 @@ void Program::rescale(double scale) {
   titleBars_->setScale(scale);
   const PaddleLooks red = paddleLooks(*rightPaddleWidget_, show::kRightPaddleWindow);
   const PaddleLooks white = paddleLooks(*leftPaddleWidget_, show::kLeftPaddleWindow);
-  QImage main;
-  QSize mainSize;
-  if (barDrawn_) {
-    mainSize = show::barBounds(court_.width()).size();
-    main = titleBars_->drawWindow(mainSize, show::kMainCaption, true, mainWidget_.get(), Qt::black);
-  } else {
-    mainSize = court_;  // the start window, still over the whole output
-    main = titleBars_->drawWindow(court_, {}, false, mainWidget_.get(), Qt::black);
-  }
+  // The bar, or the start window while it is still over the whole output.
+  const QSize mainSize = barDrawn_ ? barSize() : court_;
+  QImage main = barDrawn_ ? barPicture() : startPicture();
   runLocked([&, this]() REQUIRES(lock_) {
     if (shared_.bufferScale != scale) return;  // changed again meanwhile: drawn once more
     red.giveTo(*shared_.rightPaddleWindow);
     white.giveTo(*shared_.leftPaddleWindow);
     shared_.mainWindow->setLook(mainSize, std::move(main));
     shared_.puckPictures.clear();
-    for (Window* w : {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
-                      &*shared_.puckWindow, shared_.boxWindow.get()}) {
-      if (w == nullptr) continue;
+    // The box takes the new scale with its picture (redrawBox, below).
+    for (Window* w : windows()) {
       w->setScale(scale);
       w->commit();
     }
@@ -305,24 +297,33 @@ void Program::rescale(double scale) {
   if (box_ != nullptr) redrawBox();
 }
 
+QSize Program::barSize() const {
+  return show::barBounds(court_.width()).size();
+}
+
+QImage Program::barPicture() const {
+  return titleBars_->drawWindow(barSize(), show::kMainCaption, true, mainWidget_.get(), Qt::black);
+}
+
+QImage Program::startPicture() const {
+  return titleBars_->drawWindow(court_, {}, false, mainWidget_.get(), Qt::black);
+}
+
 void Program::barComing() {
-  const QSize bar = show::barBounds(court_.width()).size();
-  mainWidget_->resize(bar.width(), bar.height() - titleBar_);
+  mainWidget_->resize(barSize().width(), barSize().height() - titleBar_);
   mainWidget_->aboutButton().setFocus();
-  barPicture_ = titleBars_->drawWindow(bar, show::kMainCaption, true, mainWidget_.get(), Qt::black);
+  barPicture_ = barPicture();
   barDrawn_ = true;
 }
 
 void Program::barLocked() {
-  shared_.mainWindow->setLook(show::barBounds(court_.width()).size(),
-                              std::exchange(barPicture_, {}));
+  shared_.mainWindow->setLook(barSize(), std::exchange(barPicture_, {}));
   shared_.router.barShown();
 }
 
 void Program::redrawBar() {
-  const QSize bar = show::barBounds(court_.width()).size();
-  QImage picture =
-      titleBars_->drawWindow(bar, show::kMainCaption, true, mainWidget_.get(), Qt::black);
+  const QSize bar = barSize();
+  QImage picture = barPicture();
   runLocked([this, bar, &picture]() REQUIRES(lock_) {
     shared_.mainWindow->setLook(bar, std::move(picture));
     shared_.mainWindow->repaint();

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,6 +98,8 @@ class Program final : public desktop::Program, private InputSink {
   // enter, read at a tick), or the box open (it takes the keyboard).
   void listenWhileInputMayCome() REQUIRES(lock_);
   QImage puckPicture(QSize outer) REQUIRES(lock_);
+  // The four windows, the main window first.
+  std::array<Window*, 4> windows() REQUIRES(lock_);
   // The compositor told new facts of its output: where its scale changed,
   // every picture is drawn again at the new one (rescale).
   void outputChanged() REQUIRES(lock_);
@@ -112,6 +115,11 @@ class Program final : public desktop::Program, private InputSink {
   // Where the widgets of `client` are, for the user-interface thread.
   QWidget* widgetsOf(Client client) const;
 
+  // The bar's size and picture, and the start window's picture over the
+  // whole court; user-interface thread.
+  QSize barSize() const;
+  QImage barPicture() const;
+  QImage startPicture() const;
   // The bar or the box drawn again, on the user-interface thread.
   void redrawBar() EXCLUDES(lock_);
   void redrawBox() EXCLUDES(lock_);

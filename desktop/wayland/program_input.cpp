@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <array>
+#include <string>
+#include <vector>
 
 #include "wayland/program.h"
 
@@ -94,9 +97,11 @@ void Program::sendKey(int key, bool pressed) {
 }
 
 void Program::keyboardEntered(wl_surface* surface) {
-  for (Window* w : {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
-                    &*shared_.puckWindow, shared_.boxWindow.get()}) {
-    if (w != nullptr && w->surface().surface() == surface)
+  const std::array<Window*, 4> four = windows();
+  std::vector<Window*> all(four.begin(), four.end());
+  if (shared_.boxWindow != nullptr) all.push_back(shared_.boxWindow.get());
+  for (Window* w : all) {
+    if (w->surface().surface() == surface)
       core_.trace.line(std::string("keyboard ") + w->traceName());
   }
 }

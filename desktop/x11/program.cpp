@@ -78,9 +78,8 @@ Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redP
                                    context);
   shared_.puckWindow.emplace("puckWindow", *puckWidget_, ids_[kPuck], context);
   shared_.puckFrames.emplace(dancer, clock_, core_.trace);
-  makeHandlers({&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
-                &*shared_.puckWindow},
-               greenPicture, redPicture);
+  const std::array<Window*, 4> four = windows();
+  makeHandlers({four[0], four[1], four[2], four[3]}, greenPicture, redPicture);
   mainWidget_->onButtons([this] { aboutClicked(); }, [this] { closeClicked(); });
   qApp->installNativeEventFilter(this);
 }
