@@ -54,6 +54,11 @@ struct Placement {
 // compositor chooses", which is an error without opposite anchors.
 Placement placementOf(const desktop::Outer& outer);
 
+// The size of `outer`.
+inline QSize sizeOf(const desktop::Outer& outer) {
+  return {outer.width, outer.height};
+}
+
 // The buffer of a surface of `logical` size at `scale`: each side rounded
 // to the nearest pixel, halves away from zero.
 QSize bufferSizeOf(QSize logical, double scale);

@@ -22,10 +22,6 @@ desktop::Outer outerOf(const show::Description& d, int titleBar) {
   return {d.left, d.top, d.clientWidth, d.clientHeight + titleBar};
 }
 
-QSize sizeOf(const desktop::Outer& o) {
-  return {o.width, o.height};
-}
-
 }  // namespace
 
 Program::Program(std::unique_ptr<Connection> wayland, const gif::GifAnimation& dancer,

@@ -132,11 +132,15 @@ void LayerSurface::place(const Placement& placement) {
   placement_ = placement;
 }
 
-Buffer* LayerSurface::freeBuffer(QSize pixels) {
-  // Buffers of other sizes are not shown again once the size has changed.
+void LayerSurface::dropBuffersNotOf(QSize pixels) {
   std::erase_if(buffers_, [pixels, this](const std::unique_ptr<Buffer>& b) {
     return !b->busy() && b->image().size() != pixels && b.get() != pending_;
   });
+}
+
+Buffer* LayerSurface::freeBuffer(QSize pixels) {
+  // Buffers of other sizes are not shown again once the size has changed.
+  dropBuffersNotOf(pixels);
   // Up to kKept buffers, each keeping the picture last copied into it; past
   // that, the free one shown longest ago takes the new picture.
   constexpr std::size_t kKept = 6;
@@ -190,11 +194,7 @@ void LayerSurface::hide() {
 void LayerSurface::commit() {
   // A buffer of a size no longer shown goes once the compositor has let it
   // go (the start window's, the size of the output, after the bar's first).
-  std::erase_if(buffers_, [this](const std::unique_ptr<Buffer>& b) {
-    return !b->busy() && b.get() != pending_ &&
-           (pending_ != nullptr ? b->image().size() != pending_->image().size()
-                                : b->image().size() != shownSize_);
-  });
+  dropBuffersNotOf(pending_ != nullptr ? pending_->image().size() : shownSize_);
   // The first commit, with no buffer, asks the compositor to configure it.
   if (pending_ == nullptr && !hidePending_ && !placementPending_ && committed_) return;
   committed_ = true;

@@ -97,6 +97,9 @@ class LayerSurface {
 
  private:
   Buffer* freeBuffer(QSize pixels);
+  // The buffers of another size than `pixels` that the compositor has let
+  // go, given back: they are not shown again.
+  void dropBuffersNotOf(QSize pixels);
 
   Connection& wayland_;
   wl_surface* surface_ = nullptr;

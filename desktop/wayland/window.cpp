@@ -5,13 +5,6 @@
 #include "wayland/decisions.h"
 
 namespace wayland {
-namespace {
-
-QSize sizeOf(const desktop::Outer& o) {
-  return {o.width, o.height};
-}
-
-}  // namespace
 
 Window::Window(Connection& wayland, wl_output* output, const char* traceName,
                LayerSurface::Layer layer, LayerSurface::Keyboard keyboard, double scale,
