@@ -315,6 +315,29 @@ void Connection::enteredOutput(wl_output* output) {
   }
 }
 
+Connection::Read Connection::readWithin(int ms) {
+  while (wl_display_prepare_read(display_) != 0) {
+    if (wl_display_dispatch_pending(display_) < 0) return Read::Lost;
+  }
+  if (!flush()) {
+    wl_display_cancel_read(display_);
+    return Read::Lost;
+  }
+  pollfd p[2] = {{fd(), POLLIN, 0}, {interrupt_, POLLIN, 0}};
+  const int n = poll(p, interrupt_ >= 0 ? 2 : 1, ms);
+  Read read = Read::Dispatched;
+  if (n > 0 && (p[0].revents & POLLIN) != 0) {
+    if (wl_display_read_events(display_) < 0) return Read::Lost;
+  } else {
+    wl_display_cancel_read(display_);
+    if ((p[0].revents & (POLLERR | POLLHUP)) != 0) return Read::Lost;
+    // A signal's wake-up: the interrupt tells whether to stop.
+    if (n == 0) read = Read::TimedOut;
+    if (n > 0 && (p[1].revents & POLLIN) != 0) read = Read::Interrupted;
+  }
+  return wl_display_dispatch_pending(display_) >= 0 ? read : Read::Lost;
+}
+
 bool Connection::roundtrip() {
   // wl_display_roundtrip would wait for ever on a compositor that never
   // answers (a socket that accepts and is never read).
@@ -324,35 +347,15 @@ bool Connection::roundtrip() {
       [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
   wl_callback_add_listener(sync, &listener, &done);
   const auto deadline = std::chrono::steady_clock::now() + kAnswerWithin;
-  bool ok = true, waited = false;
-  while (ok && !done && !waited) {
-    if (wl_display_prepare_read(display_) != 0) {
-      ok = wl_display_dispatch_pending(display_) >= 0;
-      continue;
-    }
-    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
-      wl_display_cancel_read(display_);
-      ok = false;
-      break;
-    }
+  Read read = Read::Dispatched;
+  while (!done && read == Read::Dispatched) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p[2] = {{fd(), POLLIN, 0}, {interrupt_, POLLIN, 0}};
-    const int n =
-        poll(p, interrupt_ >= 0 ? 2 : 1, static_cast<int>(std::max<long>(0, left.count())));
-    if (n > 0 && (p[0].revents & POLLIN) != 0) {
-      ok = wl_display_read_events(display_) >= 0;
-    } else {
-      wl_display_cancel_read(display_);
-      if (n < 0 && errno == EINTR) continue;  // a signal: the interrupt tells whether to stop
-      if ((p[0].revents & (POLLERR | POLLHUP)) != 0) ok = false;
-      waited = n == 0 || (interrupt_ >= 0 && (p[1].revents & POLLIN) != 0);
-    }
-    if (ok) ok = wl_display_dispatch_pending(display_) >= 0;
+    read = readWithin(static_cast<int>(std::max<long>(0, left.count())));
   }
-  answered_ = done || !ok;
+  answered_ = done || read == Read::Lost;
   wl_callback_destroy(sync);
-  return ok && done;
+  return done && read != Read::Lost;
 }
 
 int Connection::fd() const {
@@ -360,19 +363,9 @@ int Connection::fd() const {
 }
 
 bool Connection::readAndDispatch() {
-  while (wl_display_prepare_read(display_) != 0) {
-    if (wl_display_dispatch_pending(display_) < 0) return false;
-  }
   // Nothing may have come (at a tick, or after a spurious wake-up): a poll
   // of no time keeps the read from waiting.
-  pollfd p{fd(), POLLIN, 0};
-  if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
-    if (wl_display_read_events(display_) < 0) return false;
-  } else {
-    wl_display_cancel_read(display_);
-    if ((p.revents & (POLLERR | POLLHUP)) != 0) return false;
-  }
-  return wl_display_dispatch_pending(display_) >= 0 && flush();
+  return readWithin(0) != Read::Lost && flush();
 }
 
 bool Connection::flush() {

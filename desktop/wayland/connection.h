@@ -121,6 +121,11 @@ class Connection {
   static void global(void* data, wl_registry*, std::uint32_t name, const char* interface,
                      std::uint32_t version);
   void bindSeat(std::uint32_t name, std::uint32_t version);
+  // Sends what is queued, reads what comes within `ms` milliseconds (0:
+  // what has come) and dispatches it; the interrupt readable or nothing
+  // within the time is said so.
+  enum class Read { Dispatched, TimedOut, Interrupted, Lost };
+  Read readWithin(int ms);
 
   wl_display* display_;
   int interrupt_;
