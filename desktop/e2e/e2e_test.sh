@@ -394,7 +394,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         [ "$got" = "$want" ] && break
         sleep 0.1
       done
-      [ "$got" = "$want" ] || fail "bar at $got, wanted $want ($(xprop -id "$b" _NET_WM_STATE))"
+      [ "$got" = "$want" ] ||
+        fail "bar at $got, wanted $want ($(xprop -id "$b" _NET_WM_STATE); the program's: $(grep -E '^(sides|shift|remanage) mainWindow' "$trace" | tr '\n' ';'))"
       [[ $(xprop -id "$b" WM_CLASS) == *'"QuarrixZopZapMoxel"'* ]] || fail "WM_CLASS $(xprop -id "$b" WM_CLASS)"
       # The states are checked where the window manager supports them
       # (twm supports none, herbstluftwm no stay-on-top and no task bar).
