@@ -203,18 +203,24 @@ bool Connection::mapped(xcb_window_t window) {
 }
 
 Frame Connection::frameOf(xcb_window_t window, QSize outerSize) {
-  const auto geometry = own(xcb_get_geometry_reply(x_, xcb_get_geometry(x_, window), nullptr));
-  if (!geometry) return {};
-  const xcb_window_t root = geometry->root;
-  const auto at = own(xcb_translate_coordinates_reply(
-      x_, xcb_translate_coordinates(x_, window, root, 0, 0), nullptr));
-  if (!at) return {};
+  // Each look costs the user's machine a wake-up or two a round trip: the
+  // questions that do not depend on each other go out together, and those
+  // of each step up the tree too, so that a frame whose parent is a child of
+  // the root (most window managers) takes two round trips.
+  const xcb_window_t root = this->root();
+  const auto geometryCookie = xcb_get_geometry(x_, window);
+  const auto atCookie = xcb_translate_coordinates(x_, window, root, 0, 0);
+  const auto extentsCookie =
+      xcb_get_property(x_, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
+  auto treeCookie = xcb_query_tree(x_, window);
+  const auto geometry = own(xcb_get_geometry_reply(x_, geometryCookie, nullptr));
+  const auto at = own(xcb_translate_coordinates_reply(x_, atCookie, nullptr));
+  const auto extents = own(xcb_get_property_reply(x_, extentsCookie, nullptr));
+  auto tree = own(xcb_query_tree_reply(x_, treeCookie, nullptr));
+  if (!geometry || !at) return {};
   const QPoint client(at->dst_x, at->dst_y);
   const QSize clientSize(geometry->width, geometry->height);
 
-  const auto extents = own(xcb_get_property_reply(
-      x_, xcb_get_property(x_, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
-      nullptr));
   std::optional<Frame> told;
   if (extents && extents->type == XCB_ATOM_CARDINAL && extents->format == 32 &&
       xcb_get_property_value_length(extents.get()) == 16) {
@@ -227,21 +233,29 @@ Frame Connection::frameOf(xcb_window_t window, QSize outerSize) {
     return frameFromTree(client, clientSize, false, {}, clientSize, geometry->border_width);
   }
 
+  // Up to the root's child, asking each ancestor's geometry along with its
+  // parent: the last one asked is the one wanted.
   xcb_window_t ancestor = window;
-  for (;;) {
-    const auto tree = own(xcb_query_tree_reply(x_, xcb_query_tree(x_, ancestor), nullptr));
-    if (!tree || tree->parent == root || tree->parent == XCB_WINDOW_NONE) break;
-    ancestor = tree->parent;
-  }
   Owned<xcb_get_geometry_reply_t> outer(nullptr, &std::free);
-  if (ancestor != window) {
-    outer = own(xcb_get_geometry_reply(x_, xcb_get_geometry(x_, ancestor), nullptr));
+  while (tree && tree->parent != root && tree->parent != XCB_WINDOW_NONE) {
+    ancestor = tree->parent;
+    treeCookie = xcb_query_tree(x_, ancestor);
+    const auto outerCookie = xcb_get_geometry(x_, ancestor);
+    tree = own(xcb_query_tree_reply(x_, treeCookie, nullptr));
+    outer = own(xcb_get_geometry_reply(x_, outerCookie, nullptr));
   }
   const xcb_get_geometry_reply_t& g = outer ? *outer : *geometry;
   return chooseFrame(told,
                      frameFromTree(client, clientSize, ancestor != window && outer,
                                    QPoint(g.x, g.y), QSize(g.width, g.height), g.border_width),
                      outerSize);
+}
+
+std::optional<QPoint> Connection::cornerOf(xcb_window_t window) {
+  const auto at = own(xcb_translate_coordinates_reply(
+      x_, xcb_translate_coordinates(x_, window, root(), 0, 0), nullptr));
+  if (!at) return std::nullopt;
+  return QPoint(at->dst_x, at->dst_y);
 }
 
 void Connection::map(xcb_window_t window) {

@@ -88,6 +88,9 @@ class Connection {
   // window meant to be `outerSize` large, X pixels). A window without a frame
   // is its own, its X border included.
   Frame frameOf(xcb_window_t window, QSize outerSize);
+  // Where `window`'s top-left corner is on the root window (one round
+  // trip), if it still exists.
+  std::optional<QPoint> cornerOf(xcb_window_t window);
   // Hands the queued requests to the server.
   void flush();
 

@@ -199,24 +199,26 @@ void Window::carryOut(const FrameWatch::Steps& steps) {
 void Window::look(FrameWatch::Look look) {
   using Look = FrameWatch::Look;
   if ((closed_ && look != Look::Frame) || !frame_.due(look, facts())) return;
-  const Frame now = x_.frameOf(window_, wantedXSize());
-  switch (look) {
-    case Look::Frame:
-    case Look::Settle:
-      carryOut(frame_.frameLooked(look, now, facts()));
-      break;
-    case Look::Place:
-      carryOut(frame_.placeLooked(QPoint(now.x, now.y), facts()));
-      break;
-    case Look::BarPlace:
-    case Look::LastBarPlace:
-      carryOut(frame_.barLooked(look,
-                                {now, states_.now().maximized,
-                                 now.width != toXPixels(wanted_.width, scale_) ||
-                                     now.height < toXPixels(wanted_.height, scale_)},
-                                facts()));
-      break;
+  if (look == Look::Place) {
+    // Where the frame landed, by the sides known: its changes come as
+    // events. A look a round trip, as followers are watched for seconds
+    // after their shift is learnt.
+    if (const auto client = x_.cornerOf(window_)) {
+      const Frame& f = frame_.frame();
+      carryOut(frame_.placeLooked(*client - QPoint(f.left, f.top), facts()));
+    }
+    return;
   }
+  const Frame now = x_.frameOf(window_, wantedXSize());
+  if (look == Look::Frame || look == Look::Settle) {
+    carryOut(frame_.frameLooked(look, now, facts()));
+    return;
+  }
+  carryOut(frame_.barLooked(look,
+                            {now, states_.now().maximized,
+                             now.width != toXPixels(wanted_.width, scale_) ||
+                                 now.height < toXPixels(wanted_.height, scale_)},
+                            facts()));
 }
 
 void Window::traceShift() {
