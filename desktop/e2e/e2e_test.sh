@@ -97,6 +97,11 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     [ ${#windows[@]} -eq "$1" ]
   }
   ticks() { grep -c '^tick' "$trace"; }
+  # all_traced WORD NAME...: whether the trace holds "WORD NAME" for each NAME.
+  all_traced() {
+    local name
+    for name in "${@:2}"; do traced "$1 $name " "$trace" || return 1; done
+  }
   # found_window SECONDS ARGS...: the first window `xdotool search ARGS`
   # finds, asked every 0.1 s for up to SECONDS. A window that goes while
   # xdotool walks the tree ends it with an X error (fvwm's, under load),
@@ -634,14 +639,30 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       sleep 1
       [ "$(outer "$b")" = "$moved" ] || fail "the dragged bar moved on to $(outer "$b") from $moved"
       for w in $(followers); do xdotool windowminimize "$w"; done
-      # Back at the next tick, or, where the window manager does not hear
-      # the map (enlightenment), mapped again and then withdrawn and mapped
-      # again, within a few seconds.
-      sleep 0.4
-      for _ in {1..56}; do shown 4 && break; sleep 0.1; done
+      # Those the window manager minimizes (WM_MINIMIZES): once the program
+      # has seen each minimized and then shown again by the window manager
+      # (its states, within 5 s on a busy machine each; between them the
+      # program maps it at the next tick, or, where the window manager
+      # keeps it mapped inside a hidden frame, withdraws it and maps it
+      # again at most a second after the window manager has let it go).
+      if [ -n "$WM_MINIMIZES" ]; then
+        for word in minimized unminimized; do
+          for _ in {1..100}; do all_traced $word $WM_MINIMIZES && break; sleep 0.05; done
+          all_traced $word $WM_MINIMIZES ||
+            fail "followers not $word: $(grep -E '^(un)?minimized|^remanage' "$trace" | tr '\n' ';')"
+        done
+      fi
+      # Its frame mapped as it is managed again (2 s).
+      for _ in {1..20}; do shown 4 && break; sleep 0.1; done
       [ "$(ours | wc -l)" -eq 4 ] || fail "minimized followers stayed hidden: $(ours | wc -l) windows shown"
       for w in $(followers); do wmctrl -i -c "$w"; done
-      sleep 0.4
+      # Once the program has heard each the window manager closes
+      # (WM_CLOSES) asked to close (5 s, as above).
+      if [ -n "$WM_CLOSES" ]; then
+        for _ in {1..100}; do all_traced asked-to-close $WM_CLOSES && break; sleep 0.05; done
+        all_traced asked-to-close $WM_CLOSES ||
+          fail "followers not asked to close: $(grep '^asked-to-close' "$trace" | tr '\n' ';')"
+      fi
       [ "$(ours | wc -l)" -eq 4 ] || fail "followers closed by the window manager stayed closed"
       kill -0 "$pid" 2>/dev/null || fail "closing a follower ended the program"
       grep -q '^close' "$trace" && fail "closing a follower went the way of Close"
@@ -768,6 +789,20 @@ for entry in $scenarios; do
   # pointer does not reach mutter's frames under GNOME on Wayland.
   no_title_drag=""
   case $wm in herbstluftwm | bspwm | compiz | gnome-wayland) no_title_drag=1 ;; esac
+  # The followers each window manager minimizes and closes when asked:
+  # those that honour the paddles' Motif functions (move and resize only)
+  # the puck alone; mutter, budgie and GNOME minimize no window kept off the
+  # task bar, and kwin, bspwm and i3 none of them; enlightenment ignores
+  # _NET_CLOSE_WINDOW from any program.
+  minimizes="rightPaddleWindow leftPaddleWindow puckWindow" closes=$minimizes
+  case $wm in
+    icewm | compiz) minimizes=puckWindow ;;
+    mutter | budgie | gnome-wayland | kwin | bspwm | i3) minimizes="" ;;
+  esac
+  case $wm in
+    pekwm | wmaker | kwin) closes=puckWindow ;;
+    enlightenment) closes="" ;;
+  esac
   # A scaled desktop: 2x as GNOME and KDE ask for it on X11 (Xft.dpi 192),
   # 1.5x as a user asks Qt for it.
   scale=1 xft_dpi="" qt_scale=""
@@ -778,7 +813,8 @@ for entry in $scenarios; do
   scenario=${name%@*}
   env ${qt_scale:+QT_SCALE_FACTOR=$qt_scale} SCALE=$scale E2E_XFT_DPI=$xft_dpi \
     WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen WM_NO_ABOVE=$no_above WM_UNLISTED_ABOVE=$unlisted_above \
-    WM_FOCUSES_NO_INPUT=$focuses_no_input WM_NO_TITLE_DRAG=$no_title_drag E2E_INSIDE=1 scenario=${scenario%%-*} label=$name \
+    WM_FOCUSES_NO_INPUT=$focuses_no_input WM_NO_TITLE_DRAG=$no_title_drag WM_MINIMIZES="$minimizes" WM_CLOSES="$closes" \
+    E2E_INSIDE=1 scenario=${scenario%%-*} label=$name \
     timeout 90 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" || failures=$((failures + 1))
 done
 [ $# -eq 0 ] || [[ $wanted == *" checks "* ]] ||

@@ -66,6 +66,8 @@ Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redP
   foreignMessages_ = {shared_.x.atom("_E_COMP_FLUSH"), shared_.x.atom("_E_COMP_DUMP")};
   root_ = shared_.x.root();
   activeWindowAtom_ = shared_.x.atom("_NET_ACTIVE_WINDOW");
+  protocolsAtom_ = shared_.x.atom("WM_PROTOCOLS");
+  deleteWindowAtom_ = shared_.x.atom("WM_DELETE_WINDOW");
   // Which window is active, for keepAboveActive.
   shared_.x.setEventMask(root_, shared_.x.eventMaskOf(root_) | XCB_EVENT_MASK_PROPERTY_CHANGE);
   const Window::Context context{shared_.x, origin, scale_, core_.trace, core_.ui};
@@ -189,10 +191,16 @@ bool Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*)
   if (type != "xcb_generic_event_t") return false;
   const auto& event = *static_cast<const xcb_generic_event_t*>(message);
   if ((event.response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+    const auto& m = reinterpret_cast<const xcb_client_message_event_t&>(event);
+    const auto ours = std::find(ids_.begin(), ids_.end(), m.window);
+    if (m.type == protocolsAtom_ && m.format == 32 && m.data.data32[0] == deleteWindowAtom_ &&
+        ours != ids_.end()) {
+      runLocked([&]() REQUIRES(lock_) { windows()[ours - ids_.begin()]->closeAsked(); });
+      return false;
+    }
     // enlightenment's compositor sends every window messages of its own,
     // which Qt would warn of on stderr, one line each.
-    const xcb_atom_t kind = reinterpret_cast<const xcb_client_message_event_t&>(event).type;
-    return std::find(foreignMessages_.begin(), foreignMessages_.end(), kind) !=
+    return std::find(foreignMessages_.begin(), foreignMessages_.end(), m.type) !=
            foreignMessages_.end();
   }
   if ((event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {

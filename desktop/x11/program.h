@@ -87,6 +87,7 @@ class Program final : public desktop::Program, private QAbstractNativeEventFilte
              icccmStateAtom_ = XCB_ATOM_NONE;
   xcb_window_t root_ = XCB_WINDOW_NONE;
   xcb_atom_t activeWindowAtom_ = XCB_ATOM_NONE;
+  xcb_atom_t protocolsAtom_ = XCB_ATOM_NONE, deleteWindowAtom_ = XCB_ATOM_NONE;
   // Client messages of a window manager's own that Qt need not hear of.
   std::array<xcb_atom_t, 2> foreignMessages_{};
   // The widgets and their X windows, for the user-interface thread; the

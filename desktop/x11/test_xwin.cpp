@@ -2,8 +2,11 @@
 // answered by one process (the shell's xprop, xwininfo and xdotool took
 // most of the cores with twenty-odd sessions side by side). Usage:
 //   zopzap-test-xwin windows PID   the viewable windows whose _NET_WM_PID is
-//                                  PID, a line each: id (decimal), a tab,
-//                                  WM_NAME (tree order, depth first)
+//                                  PID and whose WM_STATE is not iconic (a
+//                                  window being minimized stays viewable
+//                                  while it is animated away: muffin), a
+//                                  line each: id (decimal), a tab, WM_NAME
+//                                  (tree order, depth first)
 //   zopzap-test-xwin outer ID...   each window's outer rectangle, frame
 //                                  included, a line each: "x y w h". The
 //                                  frame is the window manager's published
@@ -62,7 +65,8 @@ xcb_get_property_cookie_t askProperty(xcb_connection_t* c, xcb_window_t w, xcb_a
 }
 
 // The windows of PID, the children of `parent` and theirs first.
-void listWindows(xcb_connection_t* c, xcb_window_t parent, xcb_atom_t pidAtom, uint32_t pid) {
+void listWindows(xcb_connection_t* c, xcb_window_t parent, xcb_atom_t pidAtom,
+                 xcb_atom_t wmStateAtom, uint32_t pid) {
   const auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr));
   if (!tree) return;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -71,17 +75,24 @@ void listWindows(xcb_connection_t* c, xcb_window_t parent, xcb_atom_t pidAtom, u
   std::vector<xcb_get_window_attributes_cookie_t> attributes(count);
   std::vector<xcb_get_property_cookie_t> pids(count);
   std::vector<xcb_get_property_cookie_t> names(count);
+  std::vector<xcb_get_property_cookie_t> wmStates(count);
   for (int i = 0; i < count; ++i) {
     attributes[i] = xcb_get_window_attributes(c, children[i]);
     pids[i] = askProperty(c, children[i], pidAtom);
     names[i] = askProperty(c, children[i], XCB_ATOM_WM_NAME);
+    wmStates[i] = askProperty(c, children[i], wmStateAtom);
   }
   for (int i = 0; i < count; ++i) {
     const auto state = own(xcb_get_window_attributes_reply(c, attributes[i], nullptr));
     const auto owner = own(xcb_get_property_reply(c, pids[i], nullptr));
     const auto name = own(xcb_get_property_reply(c, names[i], nullptr));
-    if (state && state->map_state == XCB_MAP_STATE_VIEWABLE && owner && owner->format == 32 &&
-        xcb_get_property_value_length(owner.get()) >= 4 &&
+    const auto wmState = own(xcb_get_property_reply(c, wmStates[i], nullptr));
+    constexpr uint32_t kIconicState = 3;
+    const bool iconic =
+        wmState && wmState->format == 32 && xcb_get_property_value_length(wmState.get()) >= 4 &&
+        *static_cast<const uint32_t*>(xcb_get_property_value(wmState.get())) == kIconicState;
+    if (state && state->map_state == XCB_MAP_STATE_VIEWABLE && !iconic && owner &&
+        owner->format == 32 && xcb_get_property_value_length(owner.get()) >= 4 &&
         *static_cast<const uint32_t*>(xcb_get_property_value(owner.get())) == pid) {
       std::string text;
       if (name && name->format == 8) {
@@ -90,7 +101,7 @@ void listWindows(xcb_connection_t* c, xcb_window_t parent, xcb_atom_t pidAtom, u
       }
       std::printf("%u\t%s\n", children[i], text.c_str());
     }
-    if (state) listWindows(c, children[i], pidAtom, pid);
+    if (state) listWindows(c, children[i], pidAtom, wmStateAtom, pid);
   }
 }
 
@@ -282,7 +293,7 @@ int main(int argc, char** argv) {
   int status = 0;
   if (command == "windows") {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    listWindows(c, screen->root, atom(c, "_NET_WM_PID"),
+    listWindows(c, screen->root, atom(c, "_NET_WM_PID"), atom(c, "WM_STATE"),
                 static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)));
   } else if (command == "picture") {
     if (!printPicture(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)),

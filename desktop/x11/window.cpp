@@ -118,25 +118,9 @@ void Window::setOuter(const desktop::Outer& bounds, desktop::Bound changed) {
 
 void Window::commit() {
   if (minimized_ && !closed_) {
-    // Mapping an iconic window asks the window manager to show it again.
-    // Looked at a second later (after any animation: wmaker, muffin): one
-    // still iconic is mapped again, and one still iconic after that and
-    // kept mapped inside a hidden frame, which cannot hear the map
-    // (enlightenment), is withdrawn and mapped again.
-    x_.map(window_);
     minimized_ = false;
-    ui_.lockedAfter(1000, &widget_, [this] {
-      if (closed_ || withdrawing_ || !x_.iconic(window_)) {
-        mapsInVain_ = 0;
-        return;
-      }
-      if (++mapsInVain_ >= 2 && x_.mapped(window_)) {
-        mapsInVain_ = 0;
-        remanage();
-      } else {
-        minimized_ = true;
-      }
-    });
+    // Where the X server is asked questions: not on the game thread.
+    ui_.lockedAfter(0, &widget_, [this] { showAgain(); });
   }
   if (!positionDirty_ && !sizeDirty_) return;
   std::uint16_t mask = 0;
@@ -169,6 +153,25 @@ void Window::commit() {
   }
   x_.configure(window_, mask, values);
   positionDirty_ = sizeDirty_ = false;
+}
+
+void Window::showAgain() {
+  if (closed_ || withdrawing_) return;
+  if (x_.mapped(window_)) {
+    // Kept mapped inside its hidden frame (muffin, enlightenment): the X
+    // server tells no window manager of a map of a mapped window. Withdrawn
+    // and mapped again, as a new window.
+    remanage();
+    return;
+  }
+  // Mapping an iconic window asks the window manager to show it again.
+  // Looked at a second later (after any animation: wmaker): one still
+  // iconic is shown again at the next commit.
+  x_.map(window_);
+  x_.flush();
+  ui_.lockedAfter(1000, &widget_, [this] {
+    if (!closed_ && !withdrawing_ && x_.iconic(window_)) minimized_ = true;
+  });
 }
 
 void Window::frameChanged(bool reframed) {
@@ -258,7 +261,16 @@ void Window::stateChanged() {
     if (x_.withdrawn(window_)) mapAgain();
     return;
   }
-  if (staysAround_ && (now.hidden || x_.iconic(window_))) minimized_ = true;
+  if (staysAround_) {
+    // Traced as it goes and as the window manager shows it again: the
+    // tests wait for each.
+    const bool away = now.hidden || x_.iconic(window_);
+    if (away && !minimized_) minimized_ = true;
+    if (away != awayTraced_) {
+      awayTraced_ = away;
+      trace_.line(std::string(away ? "minimized " : "unminimized ") + traceName_);
+    }
+  }
   if (restored_) {
     // Asked again whenever the state comes with maximized in it: a window
     // manager that was not yet managing the window ignored the first ask

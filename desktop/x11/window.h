@@ -91,6 +91,9 @@ class Window final : public desktop::WindowOps {
   // by the window manager, it stays; minimized, it is shown again at the
   // next commit. Only close() ends it. REQUIRES: before show().
   void stayAround();
+  // The window manager asked the window to close (WM_DELETE_WINDOW, which
+  // Qt answers): traced as "asked-to-close NAME".
+  void closeAsked() { trace_.line(std::string("asked-to-close ") + traceName_); }
   // Makes the window one whose moves cost the program nothing between
   // ticks (StructureEvents). REQUIRES: before show().
   void keepQuiet();
@@ -142,6 +145,8 @@ class Window final : public desktop::WindowOps {
   // map and its bounds.
   void remanage();
   void mapAgain();
+  // A minimized window shown again (on the user-interface thread).
+  void showAgain();
 
   const char* traceName_;
   QWidget& widget_;  // only ever called in work handed to UiWork
@@ -160,7 +165,7 @@ class Window final : public desktop::WindowOps {
   bool restored_ = false, wasMaximized_ = false;
   int leaveAsksLeft_ = 0;  // asks to leave maximized after the restore
   bool staysAround_ = false, minimized_ = false, closed_ = false, withdrawing_ = false;
-  int mapsInVain_ = 0;  // maps that left a minimized window iconic
+  bool awayTraced_ = false;  // a follower's last `minimized` or `unminimized` line
   int minimumClientHeight_ = 1;
   bool mapSeen_ = false;  // mapped at least once
   int border_ = 0;        // the window's own X border, as last configured
