@@ -210,6 +210,13 @@ int runOnX11(int argc, char** argv, const std::string& waylandWhy) {
   // A factor the show cannot be drawn at is refused before any window (at
   // 100 the pictures alone would take gigabytes).
   if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+    // Qt's xcb platform paints on TrueColor displays of 15 bits and more; on
+    // an 8-bit one every paint fails, each with a warning.
+    if (screen->depth() < 15) {
+      std::fprintf(stderr, "zopzap: the X display has %d bits per pixel; at least 15 are needed\n",
+                   screen->depth());
+      return 1;
+    }
     // The screen's size is asked only at a factor in range: at 0 Qt's is
     // beyond what a rectangle holds.
     const double scale = screen->devicePixelRatio();

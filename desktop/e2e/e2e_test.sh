@@ -689,6 +689,16 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         [ $took -lt 5000 ] || fail "scale factor $factor took $took ms to be refused"
       done
       ;;
+    depth_refused)
+      # An 8-bit (PseudoColor) display, which Qt cannot paint on: one line,
+      # status 1, before any window.
+      XDG_RUNTIME_DIR=$work timeout 10 "$bin" 2>"$work/refused"
+      status=$?
+      [ $status -eq 1 ] || fail "on 8 bits a pixel: status $status: $(head -c 300 "$work/refused")"
+      [ "$(wc -l <"$work/refused")" -eq 1 ] &&
+        grep -q '^zopzap: the X display has 8 bits per pixel; at least 15 are needed$' "$work/refused" ||
+        fail "on 8 bits a pixel it said: $(head -c 300 "$work/refused")"
+      ;;
     trace_fifo)
       # A trace no one reads is refused, and the show goes on without it.
       mkfifo "$work/fifo"
@@ -724,14 +734,15 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
 fi
 
 # --- the scenarios, each on its own X server ----------------------------------
-# name:size[:window manager]; size "no-wm" for 1024x768 without one. Under
+# name:size[:window manager]; size "no-wm" for 1024x768 without one, "8-bit"
+# for that with 8 bits a pixel. Under
 # openbox everything; under the others the scenarios that their policies
 # touch, each window manager in several cold starts (the windows scenario at
 # both sizes, twice: a race at start-up shows in about one start of three).
 scenarios="windows:1024x768 windows-1920:1920x1080 monitors:2048x768 focus:1024x768
 about:1024x768 closebox:1024x768 sigterm:1024x768 sigint:1024x768 xserver_dies:1024x768
 wm_replaced:1024x768 screen_resized:1024x768 user_actions:1024x768 no_wm:no-wm
-scale_refused:1024x768 trace_fifo:1024x768
+scale_refused:1024x768 trace_fifo:1024x768 depth_refused:8-bit
 windows-2x:3840x2160 windows-1.5x:2880x1620 about-2x:3840x2160"
 for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin twm i3 muffin budgie enlightenment
   awesome jwm pekwm wmaker fvwm herbstluftwm bspwm xmonad compiz openbox-picom}; do
@@ -768,6 +779,7 @@ for entry in $scenarios; do
   [[ " ${E2E_EXCEPT:-} " != *" $name "* ]] || continue
   case $size in
     no-wm) xvfb=(--no-wm) ;;
+    8-bit) xvfb=(--no-wm --depth 8) ;;
     *) xvfb=(--size "$size" --wm "${wm:-openbox}") ;;
   esac
   # KWin keeps every client area at least 41 high; metacity, marco, mutter,
