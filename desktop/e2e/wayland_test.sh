@@ -6,7 +6,8 @@
 # the puck at their places); "About" with the rally going on and Enter
 # closing the box, a drag of the bar that stays (the "Close" that follows is
 # clicked where it was put), then "Close"; and the close box and SIGTERM,
-# each ending with status 0.
+# each ending with status 0; at 1920x1080 also two outputs, the show on the
+# one the user is on (focused on sway, under the pointer on KWin).
 # Usage: wayland_test.sh ZOPZAP POINTER_TOOL KWIN_SHOT_TOOL
 # sway refuses to run as root: as root, sway and the program run as nobody,
 # from a scratch copy that user can read. KWin runs as it is, its
@@ -118,8 +119,10 @@ start() {
       echo "  the bar came before the start window could be seen: started again"
       continue
     fi
-    # A busy compositor may take a while to show what came before the stop.
-    for _ in 1 2 3; do
+    # A busy compositor may take a while to show what came before the stop
+    # (KWin, drawing with llvmpipe beside the matrix on 2 busy cores: more
+    # than 0.9 s): looked at until it shows the "About" button, for 6 s.
+    for _ in {1..20}; do
       sleep 0.3
       screenshot
       [ "$(colour 14 16)" != 000000 ] && break
@@ -176,7 +179,8 @@ screenshot() {
     "${client[@]}" grim ${shot_output:+-o "$shot_output"} "$work/run/shot.png" || fail "grim failed"
     cp "$work/run/shot.png" "$work/shot.png"
   else
-    "${session[@]}" "$kwin_shot" "$work/shot.png" "$cw" "$ch" || fail "no screenshot from KWin"
+    # shellcheck disable=SC2086
+    "${session[@]}" "$kwin_shot" "$work/shot.png" "$cw" "$ch" ${shot_at:-} || fail "no screenshot from KWin"
     local logical
     logical=$(identify -format '%w' "$work/shot.png")
     # KWin gives it in logical pixels: enlarged to the output's.
@@ -451,4 +455,29 @@ wait "$show" || status=$?
 [ "$status" -eq 1 ] || fail "without its compositor the program ended with status $status"
 [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q 'connection to the Wayland compositor is lost' \
   "$work/stderr" || fail "without its compositor it said: $(cat "$work/stderr")"
+# Two outputs side by side, the pointer on the second: KWin puts a new
+# surface on the output under the pointer, and tells it only once the
+# surface shows (the outputs are of one size, which the first configure
+# cannot tell apart). The show is there, and the trace names it.
+if [ "$compositor" = kwin ] && [ "$size" = 1920x1080 ]; then
+  "${session[@]}" QT_QPA_PLATFORM=offscreen KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
+    KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$work/kwin_wayland" --virtual --socket wayland-2 \
+    --width "$cw" --height "$ch" --output-count 2 >"$work/compositor.log" 2>&1 &
+  server=$!
+  pids+=("$server")
+  for _ in {1..200}; do [ -S "$work/run/wayland-2" ] && break; sleep 0.05; done
+  [ -S "$work/run/wayland-2" ] || fail "KWin with two outputs did not start"
+  client=("${as[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-2)
+  "${client[@]}" "$pointer" $((2 * cw)) "$ch" "$((cw + cw / 2)),$((ch / 2))" ||
+    fail "the pointer could not go to the second output"
+  start
+  [[ $(grep '^output' "$trace" | tail -n 1) == "output Virtual-1 "* ]] ||
+    fail "not on the output under the pointer: $(grep '^output' "$trace" | tr '\n' ';')"
+  shot_at="$cw 0"
+  one_tick_on_screen || fail "the second output does not show the windows at one tick's places: $last"
+  [ -z "${E2E_KEEP_SHOT:-}" ] || cp "$work/shot.png" "$E2E_KEEP_SHOT"  # to look at
+  shot_at=""
+  kill -TERM "$show"
+  ended_with_0 "SIGTERM on the second output"
+fi
 echo "wayland_test ($compositor, $size at $scale): passed"

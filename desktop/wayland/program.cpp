@@ -106,8 +106,7 @@ bool Program::start() {
   bool configured = false;
   int fd = -1;
   double scale = 1;
-  std::string output;
-  runLocked([this, &configured, &fd, &scale, &output]() REQUIRES(lock_) {
+  runLocked([this, &configured, &fd, &scale]() REQUIRES(lock_) {
     Connection& c = *shared_.wayland;
     shared_.mainWindow->fillOutput({});
     shared_.mainWindow->commit();
@@ -123,7 +122,6 @@ bool Program::start() {
     court_ = courtOf(c.output());
     // The output the compositor chose, whose scale the pictures take.
     scale = bufferScaleOf(c.output());
-    output = c.outputName();
     shared_.bufferScale = scale;
     for (Window* w : windows()) w->setScale(scale);
     fd = c.fd();
@@ -174,7 +172,10 @@ bool Program::start() {
     startGameTimer(armed);
     scheduleFrame();
     std::vector<std::string> notes;
-    if (!output.empty()) notes.push_back("output " + output);
+    // The compositor may have said by now that it put the show elsewhere
+    // (outputs of one size); a later word is traced in outputChanged.
+    shared_.tracedOutput = shared_.wayland->outputName();
+    if (!shared_.tracedOutput.empty()) notes.push_back("output " + shared_.tracedOutput);
     traceShown("wayland", notes, scale_);
   });
   return true;
@@ -258,6 +259,11 @@ void Program::PaddleLooks::giveTo(Window& window) const {
 }
 
 void Program::outputChanged() {
+  if (const std::string name = shared_.wayland->outputName();
+      !shared_.tracedOutput.empty() && name != shared_.tracedOutput) {
+    shared_.tracedOutput = name;
+    core_.trace.line("output " + name);
+  }
   const double now = bufferScaleOf(shared_.wayland->output());
   // A scale the show cannot be drawn at keeps the one it has.
   if (now == shared_.bufferScale || !desktop::unfitScale(now, desktop::kLeastCourt).empty()) return;

@@ -66,6 +66,7 @@ class Program final : public desktop::Program, private InputSink {
     std::optional<show::PuckAnimation> puck;
     std::map<std::size_t, QImage> puckPictures;  // by composition, where they repeat
     double bufferScale = 1;                      // the output's now: buffer pixels per court pixel
+    std::string tracedOutput;  // the output the trace last named, once the show is up
     InputRouter router;
     bool lost = false;       // the connection to the compositor
     bool lostTold = false;   // to the user-interface thread, which ends the program

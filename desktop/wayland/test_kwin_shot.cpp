@@ -1,9 +1,9 @@
 // zopzap-test-kwin-shot: the end-to-end tests' screenshot on KWin, which
 // offers no screencopy protocol (grim's) but a D-Bus call to trusted callers
 // (or to all, with KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 in its
-// environment). Usage: zopzap-test-kwin-shot OUT.png W H, W x H the area
-// from the top-left in logical pixels. Exits 1 with a line where KWin gives
-// no picture within 5 s.
+// environment). Usage: zopzap-test-kwin-shot OUT.png W H [X Y], W x H the
+// area from the layout's top-left, or from X, Y, in logical pixels. Exits 1
+// with a line where KWin gives no picture within 5 s.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,8 +20,8 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: zopzap-test-kwin-shot OUT.png W H\n");
+  if (argc != 4 && argc != 6) {
+    std::fprintf(stderr, "usage: zopzap-test-kwin-shot OUT.png W H [X Y]\n");
     return 2;
   }
   int pipeFds[2];
@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
   const QDBusPendingCall pending = [&] {
     QDBusMessage call = QDBusMessage::createMethodCall("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
                                                        "org.kde.KWin.ScreenShot2", "CaptureArea");
-    call << 0 << 0 << QString(argv[2]).toUInt() << QString(argv[3]).toUInt() << QVariantMap{}
+    const int x = argc == 6 ? QString(argv[4]).toInt() : 0;
+    const int y = argc == 6 ? QString(argv[5]).toInt() : 0;
+    call << x << y << QString(argv[2]).toUInt() << QString(argv[3]).toUInt() << QVariantMap{}
          << QVariant::fromValue(QDBusUnixFileDescriptor(pipeFds[1]));
     return QDBusConnection::sessionBus().asyncCall(call);
   }();
