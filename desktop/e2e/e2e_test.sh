@@ -724,6 +724,11 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       else
         wmctrl -i -c "$(bar)"
       fi
+      # Once the program has been asked to close the bar (5 s on a busy
+      # machine), it ends within 2 s.
+      for _ in {1..100}; do traced "asked-to-close mainWindow " "$trace" && break; sleep 0.05; done
+      traced "asked-to-close mainWindow " "$trace" ||
+        fail "the window manager did not ask the bar to close within 5 s"
       ends_within 2000
       [ $status -eq 0 ] || fail "the close box ended it with status $status"
       ;;

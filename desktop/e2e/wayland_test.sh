@@ -471,7 +471,9 @@ if [ "$compositor" = kwin ] && [ "$size" = 1920x1080 ]; then
   "${client[@]}" "$pointer" $((2 * cw)) "$ch" "$((cw + cw / 2)),$((ch / 2))" ||
     fail "the pointer could not go to the second output"
   start
-  [[ $(grep '^output' "$trace" | tail -n 1) == "output Virtual-1 "* ]] ||
+  # KWin tells the output once it shows the start window (5 s, busy).
+  for _ in {1..100}; do traced "output Virtual-1 " "$trace" && break; sleep 0.05; done
+  traced "output Virtual-1 " "$trace" ||
     fail "not on the output under the pointer: $(grep '^output' "$trace" | tr '\n' ';')"
   shot_at="$cw 0"
   one_tick_on_screen || fail "the second output does not show the windows at one tick's places: $last"
