@@ -289,15 +289,24 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     fi
   }
   check_places() {
-    local attempt last seen missing windows line wants want
+    local attempt last seen before missing windows wants want
     windows=$(followers)
     for attempt in 1 2 3; do
       kill -STOP "$pid"
-      sleep 0.3
+      # Once the window manager has carried out the moves asked before the
+      # stop: two looks 0.1 s apart agree (fvwm on 2 busy cores was more
+      # than 0.3 s behind), for up to 3 s.
+      seen="" before=""
+      for _ in {1..30}; do
+        sleep 0.1
+        # shellcheck disable=SC2086
+        seen=$("$xwin" outer $windows | tr '\n' '|')
+        [ "$seen" = "$before" ] && break
+        before=$seen
+      done
+      seen="|$seen"
+      seen=${seen%|}
       last_tick "$trace"
-      seen=""
-      # shellcheck disable=SC2086
-      while read -r line; do seen="$seen|$line"; done < <("$xwin" outer $windows)
       kill -CONT "$pid"
       missing=""
       wanted_places
