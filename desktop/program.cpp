@@ -18,11 +18,14 @@ Program::Program() : core_(clock_, *this) {
   QObject::connect(&barTimer_, &QTimer::timeout, [this] {
     barComing();
     runLocked([this]() REQUIRES(lock_) {
+      // Traced before the bar goes out: whatever shows it, the trace
+      // already has the line (a screenshot of a program stopped just after
+      // showed the bar where the trace had none).
+      core_.trace.line("bar");
       barLocked();
       core_.handlers->Timer1Timer();
     });
     barCame();
-    runLocked([this]() REQUIRES(lock_) { core_.trace.line("bar"); });
   });
 }
 
