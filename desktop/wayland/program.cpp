@@ -59,10 +59,11 @@ Program::Program(std::unique_ptr<Connection> wayland, const gif::GifAnimation& d
   shared_.puck.emplace(dancer);
   shared_.bufferScale = scale_;
   c.onOutputChanged([this]() REQUIRES(lock_) { outputChanged(); });
-  // The compositor's word for the output the start window is on.
-  shared_.mainWindow->surface().onEnter([this](wl_output* output) REQUIRES(lock_) {
-    if (shared_.mainWindow->fillsOutput()) shared_.wayland->enteredOutput(output);
-  });
+  // The compositor's word for the output the main window is on, and so the
+  // show: it may come after the bar has replaced the start window (KWin on a
+  // busy machine, where the bar came a millisecond after the start window).
+  shared_.mainWindow->surface().onEnter(
+      [this](wl_output* output) REQUIRES(lock_) { shared_.wayland->enteredOutput(output); });
   const std::array<Window*, 4> four = windows();
   makeHandlers({four[0], four[1], four[2], four[3]}, greenPicture, redPicture);
   shared_.puckWindow->setPainter([this](QSize outer)

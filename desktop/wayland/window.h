@@ -56,7 +56,6 @@ class Window final : public desktop::WindowOps {
   void commit();
 
   LayerSurface& surface() { return surface_; }
-  bool fillsOutput() const { return fillsOutput_; }
   const char* traceName() const { return traceName_; }
 
  private:
