@@ -65,7 +65,8 @@ FrameWatch::Steps FrameWatch::lookAtFrame(bool reframed, const Frame& now, const
 
 FrameWatch::Steps FrameWatch::placeAsked(QPoint sent, const Facts& facts) {
   Steps steps;
-  sent_ = sent;
+  // Where the frame is meant to go, whatever shift was added to it.
+  meant_ = sent - shift_.shift();
   shift_.asked(sent);
   if (facts.restored && !placeChecked_) {
     // The bar is placed once, and moved and sized at the same time, which
@@ -141,7 +142,10 @@ FrameWatch::Steps FrameWatch::barLooked(Look look, const BarReading& now, const 
     return learn(corner, facts);
   }
   Steps steps;
-  const bool astray = corner != sent_ - shift_.shift() || now.missized;
+  // Against the place meant, not the one sent: a shift learnt from a frame
+  // that then changed (herbstluftwm's first, around the whole tile) was
+  // added to it.
+  const bool astray = corner != meant_ || now.missized;
   if (last && !remanaged_ && (now.maximized || astray)) {
     // Asked in vain: the window manager keeps it maximized (awesome), or
     // tiled as it was first managed (xmonad), which the asks cannot change.

@@ -83,7 +83,7 @@ class FrameWatch {
 
   Frame frame_;
   ShiftLearner shift_;
-  QPoint sent_;                // the last place asked, the shift included
+  QPoint meant_;               // the last place asked, without the shift added to it
   int buildingLooksLeft_ = 0;  // looks again at a frame still being built
   int settleLooksLeft_ = 0;    // Settle looks left
   bool settling_ = false;      // a Settle look is due

@@ -29,6 +29,11 @@ Frame barFrame() {
   f.y = 10;
   return f;
 }
+// herbstluftwm's first frame around the bar: the whole tile, read from the
+// tree.
+Frame tile() {
+  return {412 - 142, 10 - 248, 200 + 142 + 143, 60 + 248 + 249, 142, 143, 248, 249};
+}
 Frame building() {
   Frame f{100, 120, 10, 60};
   f.building = true;
@@ -177,6 +182,35 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
         {[](FrameWatch& w) { return w.mappedAgain(kBar); },
          {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}}}},
         {[](FrameWatch& w) { return w.mappedAgain(kFollower); }, {}}}},
+      {"the bar asked with a shift a new frame took back is asked again",
+       {{[](FrameWatch& w) { return w.framed(true, tile(), kBar); },
+         resent({{Look::Settle, 100}}, false)},
+        {[](FrameWatch& w) {
+           return w.placeAsked({412, 10}, kBar);
+         },
+         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}, {Look::LastBarPlace, 2000}}}},
+        {[](FrameWatch& w) {
+           // The client area where the frame was asked: a shift of 142, 248.
+           return w.barLooked(Look::BarPlace, {tile(), false, false}, kBar);
+         },
+         {.traceShift = true, .commit = true, .place = true, .learningOver = true}},
+        {[](FrameWatch& w) {
+           return w.placeAsked({412 + 142, 10 + 248}, kBar);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           // No frame after all, told: the shift goes, the bar stays 142, 248 off.
+           Frame none{412 + 142, 10 + 248, 200, 60, 0, 0, 0, 0, 0};
+           none.fromExtents = true;
+           return w.framed(false, none, kBar);
+         },
+         resent({}, false)},
+        {[](FrameWatch& w) {
+           Frame none{412 + 142, 10 + 248, 200, 60, 0, 0, 0, 0, 0};
+           none.fromExtents = true;
+           return w.barLooked(Look::BarPlace, {none, false, false}, kBar);
+         },
+         {.commit = true, .place = true, .size = true}}}},
   };
   for (Scenario& s : scenarios) {
     FrameWatch watch;
