@@ -115,6 +115,29 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     done
     return 1
   }
+  # stopped_clear X Y: returns, the program stopped, once no follower covers
+  # X, Y (they stay above every window and pass over the bar; stopped, none
+  # moves in), for up to 5 s. click_clear X Y: a click there then.
+  stopped_clear() {
+    local _ x y w h covered
+    for _ in {1..50}; do
+      kill -STOP "$pid"
+      covered=""
+      # shellcheck disable=SC2046
+      while read -r x y w h; do
+        [ "$1" -ge "$x" ] && [ "$1" -lt $((x + w)) ] && [ "$2" -ge "$y" ] && [ "$2" -lt $((y + h)) ] && covered=1
+      done < <("$xwin" outer $(followers))
+      [ -z "$covered" ] && return 0
+      kill -CONT "$pid"
+      sleep 0.1
+    done
+    fail "a follower covered $1 $2 for 5 s"
+  }
+  click_clear() {
+    stopped_clear "$1" "$2"
+    xdotool mousemove --sync "$1" "$2" click 1
+    kill -CONT "$pid"
+  }
   # Making a window active; where the window manager has no
   # _NET_ACTIVE_WINDOW (twm), giving it the keyboard focus.
   activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
@@ -369,7 +392,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       b=$(bar)
       [ "$(outer "$b")" = "412 10 200 60" ] || fail "bar at $(outer "$b") without a window manager"
       still_following
-      xdotool mousemove --sync $((412 + 143)) $((10 + 16)) click 1
+      click_clear $((412 + 143)) $((10 + 16))
       ends_within 2000
       [ $status -eq 0 ] || fail "Close ended with status $status"
       ;;
@@ -561,7 +584,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         sleep 0.1
       done
       read -r bx by _ _ <<<"$(xwininfo -id "$b" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
-      xdotool mousemove --sync $((bx + $(px 50))) $((by + $(px 16))) click 1
+      click_clear $((bx + $(px 50))) $((by + $(px 16)))
       box=$(found_window 5 --onlyvisible --name '^QuarrixZopZapMoxel$')
       [ -n "$box" ] || fail "no box captioned QuarrixZopZapMoxel (About clicked at $((bx + $(px 50))) $((by + $(px 16))), the bar at $(outer "$b"))"
       grep -q '^about-open' "$trace" || fail "About did not open the box"
@@ -579,7 +602,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       fi
       first=$(check_places) || exit 1
       before=$(ticks)
-      xdotool mousemove --sync $((bx + $(px 143))) $((by + $(px 16))) click 1  # Close, while the box is open
+      click_clear $((bx + $(px 143))) $((by + $(px 16)))  # Close, while the box is open
       sleep 10  # a long while
       second=$(check_places) || exit 1
       [ $(( $(ticks) - before )) -ge 150 ] || fail "the rally slowed under the box: $(( $(ticks) - before )) ticks in 10 s"
@@ -607,7 +630,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       grep -q '^about-closed' "$trace" || fail "the box did not close (the keyboard at $(xdotool getwindowfocus), the box $box)"
       [ "$(grep -c '^about-closed' "$trace")" -eq 1 ] || fail "the box closed $(grep -c '^about-closed' "$trace") times"
       watch_close
-      xdotool mousemove --sync $((bx + $(px 143))) $((by + $(px 16))) click 1
+      click_clear $((bx + $(px 143))) $((by + $(px 16)))
       ends_within 2000
       [ $status -eq 0 ] || fail "Close ended with status $status"
       [ "$(close_order)" = "$close_order_wanted" ] || fail "close order: $(close_order)"
@@ -623,7 +646,9 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       b=$(bar)
       read -r bx by _ _ <<<"$(xwininfo -id "$b" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
       before=$(outer "$b")
-      # By its title bar, in steps a window manager can follow.
+      # By its title bar, in steps a window manager can follow, where no
+      # follower covers it (the program stopped meanwhile).
+      stopped_clear $((bx + 70)) $((by - 8))
       xdotool mousemove $((bx + 70)) $((by - 8))
       sleep 0.2
       xdotool mousedown 1
@@ -633,6 +658,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       done
       sleep 0.2
       xdotool mouseup 1
+      kill -CONT "$pid"
       # Where the window manager has put it once it has moved and stays for
       # half a second, within three (mutter on a busy machine followed the
       # drag more than a second late).
@@ -729,7 +755,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # title bar's right end, is clicked.
       if [ "$WM_NAME" = enlightenment ]; then
         read -r x y w _ <<<"$(outer "$(bar)")"
-        xdotool mousemove --sync $((x + w - 12)) $((y + 11)) click 1
+        click_clear $((x + w - 12)) $((y + 11))
       else
         wmctrl -i -c "$(bar)"
       fi
