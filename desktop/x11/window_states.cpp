@@ -16,13 +16,21 @@ void WindowStates::prepareFirstMap(bool skipTaskbar) {
   // Qt's stay-on-top state among them, for the check after the map.
   wanted_ = states;
   wanted_.push_back(x_.atom("_NET_WM_STATE_ABOVE"));
-  const std::uint32_t allDesktops = 0xffffffffu;
-  x_.changeProperty(window_, x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+  onEveryDesktop();
 }
 
 void WindowStates::prepareNewMap() {
   x_.changeProperty(window_, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
                     static_cast<std::uint32_t>(wanted_.size()), wanted_.data());
+  // The window manager took the desktop away with the window (openbox, which
+  // makes a window sticky by its desktop alone, then kept a bar withdrawn
+  // and mapped again on one desktop).
+  onEveryDesktop();
+}
+
+void WindowStates::onEveryDesktop() {
+  const std::uint32_t allDesktops = 0xffffffffu;
+  x_.changeProperty(window_, x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
 }
 
 void WindowStates::askForMissing() {

@@ -33,6 +33,8 @@ class WindowStates {
   StateNews now();
 
  private:
+  // Sets _NET_WM_DESKTOP to every desktop, for the map to come.
+  void onEveryDesktop();
   // Asks the window manager to drop one or two states (XCB_ATOM_NONE for
   // no second one).
   void askToRemove(xcb_atom_t first, xcb_atom_t second);
