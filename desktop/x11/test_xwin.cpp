@@ -53,6 +53,7 @@
 namespace {
 
 using x11::own;
+using x11::Owned;
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   const auto reply =
@@ -62,6 +63,12 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 
 xcb_get_property_cookie_t askProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
   return xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+}
+
+// Whether a property's first 32-bit value is `value`.
+bool firstValueIs(const Owned<xcb_get_property_reply_t>& property, uint32_t value) {
+  return property && property->format == 32 && xcb_get_property_value_length(property.get()) >= 4 &&
+         *static_cast<const uint32_t*>(xcb_get_property_value(property.get())) == value;
 }
 
 // The windows of PID, the children of `parent` and theirs first.
@@ -88,12 +95,8 @@ void listWindows(xcb_connection_t* c, xcb_window_t parent, xcb_atom_t pidAtom,
     const auto name = own(xcb_get_property_reply(c, names[i], nullptr));
     const auto wmState = own(xcb_get_property_reply(c, wmStates[i], nullptr));
     constexpr uint32_t kIconicState = 3;
-    const bool iconic =
-        wmState && wmState->format == 32 && xcb_get_property_value_length(wmState.get()) >= 4 &&
-        *static_cast<const uint32_t*>(xcb_get_property_value(wmState.get())) == kIconicState;
-    if (state && state->map_state == XCB_MAP_STATE_VIEWABLE && !iconic && owner &&
-        owner->format == 32 && xcb_get_property_value_length(owner.get()) >= 4 &&
-        *static_cast<const uint32_t*>(xcb_get_property_value(owner.get())) == pid) {
+    if (state && state->map_state == XCB_MAP_STATE_VIEWABLE &&
+        !firstValueIs(wmState, kIconicState) && firstValueIs(owner, pid)) {
       std::string text;
       if (name && name->format == 8) {
         text.assign(static_cast<const char*>(xcb_get_property_value(name.get())),

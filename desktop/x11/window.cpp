@@ -265,7 +265,7 @@ void Window::stateChanged() {
     // Traced as it goes and as the window manager shows it again: the
     // tests wait for each.
     const bool away = now.hidden || x_.iconic(window_);
-    if (away && !minimized_) minimized_ = true;
+    if (away) minimized_ = true;
     if (away != awayTraced_) {
       awayTraced_ = away;
       trace_.line(std::string(away ? "minimized " : "unminimized ") + traceName_);
