@@ -680,6 +680,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # program maps it at the next tick, or, where the window manager
       # keeps it mapped inside a hidden frame, withdraws it and maps it
       # again at most a second after the window manager has let it go).
+      # shellcheck disable=SC2086 # the names, a word each
       if [ -n "$WM_MINIMIZES" ]; then
         for word in minimized unminimized; do
           for _ in {1..100}; do all_traced $word $WM_MINIMIZES && break; sleep 0.05; done
@@ -693,6 +694,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       for w in $(followers); do wmctrl -i -c "$w"; done
       # Once the program has heard each the window manager closes
       # (WM_CLOSES) asked to close (5 s, as above).
+      # shellcheck disable=SC2086 # the names, a word each
       if [ -n "$WM_CLOSES" ]; then
         for _ in {1..100}; do all_traced asked-to-close $WM_CLOSES && break; sleep 0.05; done
         all_traced asked-to-close $WM_CLOSES ||

@@ -70,12 +70,16 @@ else
   pids+=("$(cat "$work/bus.pid")")
   cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
   session+=(DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus")")
-  "${session[@]}" QT_QPA_PLATFORM=offscreen KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
-    KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
-    "$work/kwin_wayland" --virtual --socket wayland-1 --width "$cw" --height "$ch" \
-    --scale "$scale" >"$work/compositor.log" 2>&1 &
-  server=$!
-  pids+=("$server")
+  # kwin SOCKET ARG...: KWin on its own socket, the court's size an output,
+  # with ARGs besides.
+  kwin() {
+    "${session[@]}" QT_QPA_PLATFORM=offscreen KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
+      KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$work/kwin_wayland" --virtual --socket "$1" \
+      --width "$cw" --height "$ch" "${@:2}" >"$work/compositor.log" 2>&1 &
+    server=$!
+    pids+=("$server")
+  }
+  kwin wayland-1 --scale "$scale"
 fi
 for _ in {1..200}; do [ -S "$work/run/wayland-1" ] && break; sleep 0.05; done
 [ -S "$work/run/wayland-1" ] || fail "$compositor did not start"
@@ -460,11 +464,7 @@ wait "$show" || status=$?
 # surface shows (the outputs are of one size, which the first configure
 # cannot tell apart). The show is there, and the trace names it.
 if [ "$compositor" = kwin ] && [ "$size" = 1920x1080 ]; then
-  "${session[@]}" QT_QPA_PLATFORM=offscreen KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
-    KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$work/kwin_wayland" --virtual --socket wayland-2 \
-    --width "$cw" --height "$ch" --output-count 2 >"$work/compositor.log" 2>&1 &
-  server=$!
-  pids+=("$server")
+  kwin wayland-2 --output-count 2
   for _ in {1..200}; do [ -S "$work/run/wayland-2" ] && break; sleep 0.05; done
   [ -S "$work/run/wayland-2" ] || fail "KWin with two outputs did not start"
   client=("${as[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-2)
