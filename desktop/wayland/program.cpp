@@ -147,13 +147,13 @@ bool Program::start() {
   // the output's size, buttons and credit line on black), the paddles' at
   // the sizes they are shown at and take at every tick.
   mainWidget_->resize(court_);
-  const QImage start = startPicture();
+  SharedPicture start = startPicture();
   const PaddleLooks red = paddleLooks(*rightPaddleWidget_, show::kRightPaddleWindow);
   const PaddleLooks white = paddleLooks(*leftPaddleWidget_, show::kLeftPaddleWindow);
   barTimer_.start();
   runLocked([&, this]() REQUIRES(lock_) {
     core_.handlers->FormCreate();
-    shared_.mainWindow->setLook(court_, start);
+    shared_.mainWindow->setLook(court_, std::move(start));
     shared_.mainWindow->fillOutput(court_);
     shared_.mainWindow->show(std::nullopt);
     shared_.mainWindow->commit();
@@ -282,13 +282,22 @@ void Program::rescale(double scale) {
   const PaddleLooks red = paddleLooks(*rightPaddleWidget_, show::kRightPaddleWindow);
   const PaddleLooks white = paddleLooks(*leftPaddleWidget_, show::kLeftPaddleWindow);
   // The bar, or the start window while it is still over the whole output.
-  const QSize mainSize = barDrawn_ ? barSize() : court_;
-  QImage main = barDrawn_ ? barPicture() : startPicture();
+  QImage bar;
+  SharedPicture start;
+  if (barDrawn_) {
+    bar = barPicture();
+  } else {
+    start = startPicture();
+  }
   runLocked([&, this]() REQUIRES(lock_) {
     if (shared_.bufferScale != scale) return;  // changed again meanwhile: drawn once more
     red.giveTo(*shared_.rightPaddleWindow);
     white.giveTo(*shared_.leftPaddleWindow);
-    shared_.mainWindow->setLook(mainSize, std::move(main));
+    if (barDrawn_) {
+      shared_.mainWindow->setLook(barSize(), std::move(bar));
+    } else {
+      shared_.mainWindow->setLook(court_, std::move(start));
+    }
     shared_.puckPictures.clear();
     // The box takes the new scale with its picture (redrawBox, below).
     for (Window* w : windows()) {
@@ -308,8 +317,13 @@ QImage Program::barPicture() const {
   return titleBars_->drawWindow(barSize(), show::kMainCaption, true, mainWidget_.get(), Qt::black);
 }
 
-QImage Program::startPicture() const {
-  return titleBars_->drawWindow(court_, {}, false, mainWidget_.get(), Qt::black);
+SharedPicture Program::startPicture() const {
+  // As large as the output: drawn where the compositor reads it, never
+  // copied (at 7680x4320, 133 MB).
+  SharedPicture picture = SharedPicture::make(bufferSizeOf(court_, titleBars_->scale()));
+  if (!picture.isNull())
+    titleBars_->drawWindowOn(picture.image(), court_, {}, false, mainWidget_.get(), Qt::black);
+  return picture;
 }
 
 void Program::barComing() {

@@ -120,7 +120,7 @@ class Program final : public desktop::Program, private InputSink {
   // whole court; user-interface thread.
   QSize barSize() const;
   QImage barPicture() const;
-  QImage startPicture() const;
+  SharedPicture startPicture() const;
   // The bar or the box drawn again, on the user-interface thread.
   void redrawBar() EXCLUDES(lock_);
   void redrawBox() EXCLUDES(lock_);

@@ -6,46 +6,77 @@
 
 #include <QPainter>
 #include <cstring>
+#include <utility>
 
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace wayland {
 
-std::unique_ptr<Buffer> Buffer::make(wl_shm* shm, QSize pixels) {
-  if (pixels.isEmpty()) return nullptr;
+SharedPicture SharedPicture::make(QSize pixels) {
+  SharedPicture made;
+  if (pixels.isEmpty()) return made;
   const int stride = pixels.width() * 4;
   const std::size_t bytes = static_cast<std::size_t>(stride) * pixels.height();
   const int fd = memfd_create("zopzap-buffer", MFD_CLOEXEC);
-  if (fd < 0) return nullptr;
-  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
-    close(fd);
-    return nullptr;
-  }
+  if (fd < 0) return made;
+  made.fd_ = fd;  // closed with `made` on the ways out below
+  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) return made;
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (memory == MAP_FAILED) {
-    close(fd);
-    return nullptr;
-  }
+  if (memory == MAP_FAILED) return made;
+  made.memory_ = memory;
+  made.bytes_ = bytes;
+  made.image_ = QImage(static_cast<uchar*>(memory), pixels.width(), pixels.height(), stride,
+                       QImage::Format_ARGB32_Premultiplied);
+  return made;
+}
+
+SharedPicture::~SharedPicture() {
+  image_ = QImage();  // before the memory it lies in
+  if (memory_ != nullptr) munmap(memory_, bytes_);
+  if (fd_ >= 0) close(fd_);
+}
+
+SharedPicture::SharedPicture(SharedPicture&& other) noexcept {
+  swap(other);
+}
+
+SharedPicture& SharedPicture::operator=(SharedPicture&& other) noexcept {
+  SharedPicture(std::move(other)).swap(*this);  // what this held goes with the temporary
+  return *this;
+}
+
+void SharedPicture::swap(SharedPicture& other) noexcept {
+  std::swap(fd_, other.fd_);
+  std::swap(memory_, other.memory_);
+  std::swap(bytes_, other.bytes_);
+  image_.swap(other.image_);
+}
+
+std::unique_ptr<Buffer> Buffer::make(wl_shm* shm, QSize pixels) {
+  return adopt(shm, SharedPicture::make(pixels));
+}
+
+std::unique_ptr<Buffer> Buffer::adopt(wl_shm* shm, SharedPicture picture) {
+  if (picture.isNull()) return nullptr;
   std::unique_ptr<Buffer> b(new Buffer);
-  b->memory_ = memory;
-  b->bytes_ = bytes;
-  wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(bytes));
-  b->buffer_ = wl_shm_pool_create_buffer(pool, 0, pixels.width(), pixels.height(), stride,
-                                         WL_SHM_FORMAT_ARGB8888);
+  const QImage& image = picture.image();
+  wl_shm_pool* pool = wl_shm_create_pool(shm, picture.fd_, static_cast<int32_t>(picture.bytes_));
+  b->buffer_ =
+      wl_shm_pool_create_buffer(pool, 0, image.width(), image.height(),
+                                static_cast<int32_t>(image.bytesPerLine()), WL_SHM_FORMAT_ARGB8888);
   wl_shm_pool_destroy(pool);
-  close(fd);
+  // The compositor has the memory by the pool's file; the mapping is ours.
+  close(std::exchange(picture.fd_, -1));
+  b->memory_ = std::move(picture);
   static const wl_buffer_listener released = {
       [](void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy_ = false; }};
   wl_buffer_add_listener(b->buffer_, &released, b.get());
-  b->image_ = QImage(static_cast<uchar*>(memory), pixels.width(), pixels.height(), stride,
-                     QImage::Format_ARGB32_Premultiplied);
   return b;
 }
 
 Buffer::~Buffer() {
   if (buffer_ != nullptr) wl_buffer_destroy(buffer_);
-  if (memory_ != nullptr) munmap(memory_, bytes_);
 }
 
 LayerSurface::LayerSurface(Connection& wayland, const char* name, Layer layer, Keyboard keyboard,
@@ -178,12 +209,25 @@ bool LayerSurface::show(const QImage& picture, double scale, QSize logical) {
     }
     b->picture = picture.cacheKey();
   }
+  pend(b, scale, logical);
+  return true;
+}
+
+bool LayerSurface::show(SharedPicture picture, double scale, QSize logical) {
+  std::unique_ptr<Buffer> made = Buffer::adopt(wayland_.shm(), std::move(picture));
+  if (made == nullptr) return false;
+  dropBuffersNotOf(made->image().size());
+  buffers_.push_back(std::move(made));
+  pend(buffers_.back().get(), scale, logical);
+  return true;
+}
+
+void LayerSurface::pend(Buffer* b, double scale, QSize logical) {
   b->shownAt = ++shown_;
   pending_ = b;
   scale_ = scale;
   logical_ = logical;
   hidePending_ = false;
-  return true;
 }
 
 void LayerSurface::hide() {

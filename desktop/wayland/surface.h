@@ -23,17 +23,45 @@ struct wp_viewport;
 
 namespace wayland {
 
-// A buffer in memory shared with the compositor, drawn on as a QImage
-// (premultiplied ARGB, which the compositor reads as ARGB8888).
+// A picture in memory that can be shared with the compositor, drawn on where
+// it lies: made without asking the compositor anything (any thread, without
+// the program's lock), so that a picture as large as the output is drawn
+// once and never copied; a surface adopts it as a buffer (LayerSurface::show).
+class SharedPicture {
+ public:
+  // Null where the memory cannot be had.
+  static SharedPicture make(QSize pixels);
+  SharedPicture() = default;
+  ~SharedPicture();
+  SharedPicture(SharedPicture&& other) noexcept;
+  SharedPicture& operator=(SharedPicture&& other) noexcept;
+
+  bool isNull() const { return memory_ == nullptr; }
+  // Premultiplied ARGB, which the compositor reads as ARGB8888. Drawn on
+  // through this reference: a copy of it would be detached from the memory.
+  QImage& image() { return image_; }
+
+ private:
+  friend class Buffer;
+  void swap(SharedPicture& other) noexcept;
+  int fd_ = -1;
+  void* memory_ = nullptr;
+  std::size_t bytes_ = 0;
+  QImage image_;
+};
+
+// A buffer in memory shared with the compositor, drawn on as a QImage.
 class Buffer {
  public:
   // nullptr where the memory cannot be had.
   static std::unique_ptr<Buffer> make(wl_shm* shm, QSize pixels);
+  // The buffer of `picture`'s memory; nullptr where it is null.
+  static std::unique_ptr<Buffer> adopt(wl_shm* shm, SharedPicture picture);
   ~Buffer();
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
 
-  QImage& image() { return image_; }
+  QImage& image() { return memory_.image(); }
   wl_buffer* buffer() { return buffer_; }
   // The compositor reads it until it releases it: not drawn on meanwhile.
   bool busy() const { return busy_; }
@@ -45,10 +73,8 @@ class Buffer {
 
  private:
   Buffer() = default;
-  void* memory_ = nullptr;
-  std::size_t bytes_ = 0;
+  SharedPicture memory_;
   wl_buffer* buffer_ = nullptr;
-  QImage image_;
   bool busy_ = false;
 };
 
@@ -90,6 +116,9 @@ class LayerSurface {
   // buffer's scale, at a fraction through a viewport. False where no buffer
   // could be had for it.
   bool show(const QImage& picture, double scale, QSize logical);
+  // The same with a picture drawn in shared memory, which becomes one of
+  // the surface's buffers without a copy.
+  bool show(SharedPicture picture, double scale, QSize logical);
   // Unmapped from the next commit on.
   void hide();
   // Sends what was set since the last commit, if anything, as one commit.
@@ -97,6 +126,8 @@ class LayerSurface {
 
  private:
   Buffer* freeBuffer(QSize pixels);
+  // `b` shown from the next commit.
+  void pend(Buffer* b, double scale, QSize logical);
   // The buffers of another size than `pixels` that the compositor has let
   // go, given back: they are not shown again.
   void dropBuffersNotOf(QSize pixels);

@@ -29,6 +29,12 @@ QRect TitleBars::closeBox(int width, const QString& caption) const {
 QImage TitleBars::drawWindow(QSize outer, const QString& caption, bool withCloseBox,
                              QWidget* client, QColor fill) const {
   QImage picture(bufferSizeOf(outer, scale_), QImage::Format_ARGB32_Premultiplied);
+  drawWindowOn(picture, outer, caption, withCloseBox, client, fill);
+  return picture;
+}
+
+void TitleBars::drawWindowOn(QImage& picture, QSize outer, const QString& caption,
+                             bool withCloseBox, QWidget* client, QColor fill) const {
   picture.setDevicePixelRatio(scale_);
   picture.fill(fill);
   QPainter p(&picture);
@@ -44,7 +50,6 @@ QImage TitleBars::drawWindow(QSize outer, const QString& caption, bool withClose
                    QWidget::DrawWindowBackground | QWidget::DrawChildren);
   }
   p.end();
-  return picture;
 }
 
 }  // namespace wayland

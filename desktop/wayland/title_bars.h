@@ -32,6 +32,10 @@ class TitleBars {
   // close box if asked, then `client` (if any) below it.
   QImage drawWindow(QSize outer, const QString& caption, bool withCloseBox, QWidget* client,
                     QColor fill) const;
+  // The same drawn on `picture`, which is bufferSizeOf(outer) large: in the
+  // memory it lies in (shared memory, drawn where the compositor reads it).
+  void drawWindowOn(QImage& picture, QSize outer, const QString& caption, bool withCloseBox,
+                    QWidget* client, QColor fill) const;
 
  private:
   const QWidget& styled_;

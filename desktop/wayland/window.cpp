@@ -28,6 +28,7 @@ void Window::restore() {
   fillsOutput_ = false;
   // The start window's picture, as large as the output, is not shown again.
   looks_.erase({outer_.width, outer_.height});
+  sharedLook_ = {};
   surface_.anchor(LayerSurface::Anchors::TopLeft);
 }
 
@@ -52,14 +53,20 @@ void Window::commit() {
   if (!fillsOutput_) surface_.place(placementOf(outer_));
   const QSize size = sizeOf(outer_);
   if (shown_ && (stalePicture_ || size != pictureSize_)) {
-    QImage picture;
-    if (const auto look = looks_.find({size.width(), size.height()}); look != looks_.end()) {
-      picture = look->second;
-    } else if (painter_) {
-      picture = painter_(size);
+    bool pictured = false;
+    if (!sharedLook_.isNull() && size == sharedLookSize_) {
+      pictured = surface_.show(std::move(sharedLook_), scale_, size);
+    } else {
+      QImage picture;
+      if (const auto look = looks_.find({size.width(), size.height()}); look != looks_.end()) {
+        picture = look->second;
+      } else if (painter_) {
+        picture = painter_(size);
+      }
+      pictured = !picture.isNull() && surface_.show(picture, scale_, size);
     }
     // Without a picture of its size the window moves and keeps its old one.
-    if (!picture.isNull() && surface_.show(picture, scale_, size)) {
+    if (pictured) {
       pictureSize_ = size;
       stalePicture_ = false;
     }

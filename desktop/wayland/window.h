@@ -43,6 +43,12 @@ class Window final : public desktop::WindowOps {
   void setLook(QSize outerSize, QImage picture) {
     looks_[{outerSize.width(), outerSize.height()}] = std::move(picture);
   }
+  // The same in shared memory (the start window's, as large as the
+  // output), shown once without a copy: its buffer is the picture.
+  void setLook(QSize outerSize, SharedPicture picture) {
+    sharedLookSize_ = outerSize;
+    sharedLook_ = std::move(picture);
+  }
   // Where pictures come from for sizes with no look (the puck).
   void setPainter(std::function<QImage(QSize)> painter) { painter_ = std::move(painter); }
   // The picture changed: shown again at the next commit.
@@ -68,6 +74,8 @@ class Window final : public desktop::WindowOps {
   bool fillsOutput_ = false, shown_ = false, stalePicture_ = true;
   QSize pictureSize_;
   std::map<std::pair<int, int>, QImage> looks_;
+  QSize sharedLookSize_;
+  SharedPicture sharedLook_;
   std::function<QImage(QSize)> painter_;
 };
 
