@@ -1,6 +1,7 @@
 #include "desktop/trace.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,7 @@ Trace::Trace(const QElapsedTimer& clock) : clock_(clock) {
                    std::strerror(errno));
     } else {
       std::setvbuf(file_, nullptr, _IOLBF, 0);  // whole lines, for readers that follow the file
+      if (const char* word = std::getenv("ZOPZAP_TRACE_STOP"); word != nullptr) stopWord_ = word;
     }
   }
 }
@@ -41,10 +43,18 @@ void Trace::frame(std::size_t index) {
 }
 
 void Trace::line(std::string_view text) {
-  if (file_ != nullptr) {
-    std::fprintf(file_, "%.*s %lld\n", static_cast<int>(text.size()), text.data(),
-                 static_cast<long long>(clock_.elapsed()));
-  }
+  if (file_ == nullptr) return;
+  std::fprintf(file_, "%.*s %lld\n", static_cast<int>(text.size()), text.data(),
+               static_cast<long long>(clock_.elapsed()));
+  stopAt(text);
+}
+
+void Trace::stopAt(std::string_view text) {
+  if (stopWord_.empty() || !text.starts_with(stopWord_)) return;
+  if (text.size() > stopWord_.size() && text[stopWord_.size()] != ' ') return;
+  stopWord_.clear();
+  // The line is out already (whole lines are flushed as written).
+  raise(SIGSTOP);
 }
 
 }  // namespace desktop

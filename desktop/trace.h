@@ -1,11 +1,17 @@
 // The diagnostic trace: one line per tick and per animation frame, and a line
 // for each event of the show's life, to the file that ZOPZAP_TRACE names;
 // off when it is unset. One caller at a time (the program's lock guards it).
+// With ZOPZAP_TRACE_STOP=WORD besides, the program stops itself (SIGSTOP, the
+// whole process) once it has written the first event line (not a tick's or a
+// frame's) whose first word is WORD, as at a debugger's breakpoint: a test
+// looks at what is shown at that moment however busy the machine, and
+// continues it (SIGCONT).
 #pragma once
 
 #include <QElapsedTimer>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "rally/rally.h"
@@ -29,8 +35,12 @@ class Trace {
   void line(std::string_view text);
 
  private:
+  // Stops the process where `text`'s first word is the stop word (once).
+  void stopAt(std::string_view text);
+
   const QElapsedTimer& clock_;
   std::FILE* file_ = nullptr;
+  std::string stopWord_;  // empty: never, or stopped already
 };
 
 }  // namespace desktop

@@ -92,37 +92,29 @@ pids+=($!)
 sleep 0.5
 
 # start [first]: the show started, up to its bar; with `first`, the start
-# window is looked at before the bar comes (the program stopped at once after
-# the windows are shown): black over the whole output, the "About" button at
-# its place in it. The bar timer runs from the program's start, so on a busy
-# machine the bar can come first: then the show is started again, up to five
-# times.
+# window is looked at before the bar comes: black over the whole output, the
+# "About" button at its place in it. The bar follows the start window by
+# 200 ms, less than a busy machine may take to notice anything, so the
+# program stops itself once it has shown its windows (ZOPZAP_TRACE_STOP at
+# the trace's `shown` line) and is continued after the look.
 start() {
-  local attempt
-  for attempt in {1..5}; do
-    rm -f "$trace"
-    "${client[@]}" ZOPZAP_TRACE="$trace" "$bin" 2>"$work/stderr" &
-    show=$!
-    pids+=("$show")
-    [ "${1:-}" = first ] || break
-    # Woken by the trace's growth (tail -F waits on inotify once the file
-    # is there, and looks for it every 10 ms before) rather than by
-    # polling it: the bar may follow the shown windows by a tenth of a
-    # second, less than a busy machine's polling loop takes to notice.
-    exec {follow}< <(exec tail -s 0.01 -n +1 -F "$trace" 2>/dev/null)
-    tail_pid=$!
-    timeout 5 grep -q -m1 '^shown' <&"$follow" || true
-    kill -STOP "$show"
-    kill "$tail_pid" 2>/dev/null || true
-    exec {follow}<&-
-    if grep -q '^bar' "$trace"; then
-      kill "$show"
-      kill -CONT "$show"
-      wait "$show" || true
-      [ "$attempt" -lt 5 ] || fail "the bar came before the start window could be seen, 5 times"
-      echo "  the bar came before the start window could be seen: started again"
-      continue
-    fi
+  rm -f "$trace"
+  local stop=()
+  [ "${1:-}" = first ] && stop=(ZOPZAP_TRACE_STOP=shown)
+  "${client[@]}" ZOPZAP_TRACE="$trace" "${stop[@]}" "$bin" 2>"$work/stderr" &
+  show=$!
+  pids+=("$show")
+  if [ "${1:-}" = first ]; then
+    # Stopped: its state in /proc is T (10 s, a start on a busy machine).
+    local _ state=""
+    for _ in {1..200}; do
+      state=$(awk '{ print $3 }' "/proc/$show/stat" 2>/dev/null)
+      [ "$state" = T ] && break
+      [ -z "$state" ] && fail "the program ended at start: $(cat "$work/stderr")"
+      sleep 0.05
+    done
+    [ "$state" = T ] || fail "the program did not show its windows within 10 s"
+    grep -q '^bar' "$trace" && fail "the bar came before the program stopped at its shown windows"
     # A busy compositor may take a while to show what came before the stop
     # (KWin, drawing with llvmpipe beside the matrix on 2 busy cores: more
     # than 0.9 s): looked at until it shows the "About" button, for 6 s.
@@ -137,8 +129,7 @@ start() {
       [ "$(colour $at)" = 000000 ] || fail "the start window is not black at ($at)"
     done
     [ "$(colour 14 16)" != 000000 ] || fail "no About button on the start window"
-    break
-  done
+  fi
   for _ in {1..100}; do traced bar "$trace" && break; sleep 0.05; done
   grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 5 s: $(cat "$work/stderr")"
 }
@@ -408,8 +399,11 @@ fi
 # The compositor stopped for 30 s (a debugger, a suspended session): the
 # program lives through it, the rally going on, sends it nothing it cannot
 # take, and says nothing; once the compositor reads again, the screen shows
-# the current tick. At one size, for its half a minute.
-if [ "$compositor" = sway ] && [ "$size" = 1920x1080 ]; then
+# the current tick. At 1920x1080 and 3840x2160 (scale 2) alone, for its half
+# a minute; the outputs below, too.
+whole=""
+case $size in 1920x1080 | 3840x2160) whole=1 ;; esac
+if [ -n "$whole" ]; then
   start
   kill -STOP "$server"
   before=$(ticks)
@@ -427,21 +421,22 @@ fi
 # A second output beside the first, and focused: the show goes there, where
 # the user is. Its court is that output's, every window is on it (a
 # screenshot of it alone holds one tick), and the trace names it.
-if [ "$compositor" = sway ] && [ "$size" = 1920x1080 ]; then
+if [ "$compositor" = sway ] && [ -n "$whole" ]; then
   swaysock=$(echo "$work"/run/sway-ipc.*.sock)
   ipc() { "${as[@]}" env -i PATH="$PATH" SWAYSOCK="$swaysock" swaymsg "$@" >/dev/null; }
   # The new output at the layout's origin, the first beside it: sway 1.7
   # leaves the old pictures of layer surfaces that move on an output
   # elsewhere in the layout (its damage, not the program's commits).
   ipc create_output || fail "swaymsg could not make a second output"
-  ipc output HEADLESS-2 mode 1280x1024 position 0 0 || fail "swaymsg could not size HEADLESS-2"
+  ipc output HEADLESS-2 mode 1280x1024 scale 1 position 0 0 || fail "swaymsg could not size HEADLESS-2"
   ipc output HEADLESS-1 position 1280 0 || fail "swaymsg could not move HEADLESS-1"
   ipc focus output HEADLESS-2 || fail "swaymsg could not focus HEADLESS-2"
   start
   grep -q '^output HEADLESS-2 ' "$trace" || fail "not on the focused output: $(grep '^output' "$trace")"
   grep -q '^court 1280 1024 ' "$trace" || fail "court on HEADLESS-2: $(grep '^court' "$trace")"
   shot_output=HEADLESS-2
-  one_tick_on_screen || fail "HEADLESS-2 does not show the windows at one tick's places: $last"
+  # At its own scale, 1, whatever the first output's.
+  scale=1 one_tick_on_screen || fail "HEADLESS-2 does not show the windows at one tick's places: $last"
   [ -z "${E2E_KEEP_SHOT:-}" ] || cp "$work/shot.png" "$E2E_KEEP_SHOT"  # to look at
   shot_output=""
   kill -TERM "$show"
@@ -463,7 +458,7 @@ wait "$show" || status=$?
 # surface on the output under the pointer, and tells it only once the
 # surface shows (the outputs are of one size, which the first configure
 # cannot tell apart). The show is there, and the trace names it.
-if [ "$compositor" = kwin ] && [ "$size" = 1920x1080 ]; then
+if [ "$compositor" = kwin ] && [ -n "$whole" ]; then
   kwin wayland-2 --output-count 2
   for _ in {1..200}; do [ -S "$work/run/wayland-2" ] && break; sleep 0.05; done
   [ -S "$work/run/wayland-2" ] || fail "KWin with two outputs did not start"
