@@ -28,6 +28,9 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   pid="" started=""  # the program, and the window managers a scenario starts
   trap 'for p in $started; do kill "$p" 2>/dev/null; done; stop_program; rm -rf "$work"' EXIT
   fail() { echo "FAIL [${label:-$scenario}]: $*" >&2; exit 1; }
+  # The scenario's bound (timeout, below) ends it with SIGTERM: it says
+  # where it was, which a check that waits unbounded would not.
+  trap 'fail "ended by its time bound while running: $BASH_COMMAND"' TERM
   trace=$work/trace
 
   start() {
