@@ -4,11 +4,24 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace desktop {
+
+namespace {
+
+// Set by SIGUSR1, taken by the next tick's line.
+std::atomic<bool> stopAfterTick{false};
+static_assert(std::atomic<bool>::is_always_lock_free);  // so, safe in a signal handler
+
+void askStopAfterTick(int) {
+  stopAfterTick.store(true);
+}
+
+}  // namespace
 
 Trace::Trace(const QElapsedTimer& clock) : clock_(clock) {
   if (const char* path = std::getenv("ZOPZAP_TRACE"); path != nullptr && *path != '\0') {
@@ -22,6 +35,11 @@ Trace::Trace(const QElapsedTimer& clock) : clock_(clock) {
     } else {
       std::setvbuf(file_, nullptr, _IOLBF, 0);  // whole lines, for readers that follow the file
       if (const char* word = std::getenv("ZOPZAP_TRACE_STOP"); word != nullptr) stopWord_ = word;
+      struct sigaction asked = {};
+      asked.sa_handler = askStopAfterTick;
+      asked.sa_flags = SA_RESTART;
+      sigemptyset(&asked.sa_mask);
+      sigaction(SIGUSR1, &asked, nullptr);
     }
   }
 }
@@ -35,6 +53,7 @@ void Trace::tick(const rally::Rally& r, int requests) {
   std::fprintf(file_, "tick %lld puck %d %d green %d %d red %d %d requests %d\n",
                static_cast<long long>(clock_.elapsed()), r.Puck.Left, r.Puck.Top, r.SpGreen.Left,
                r.SpGreen.Top, r.SpRed.Left, r.SpRed.Top, requests);
+  if (stopAfterTick.exchange(false)) raise(SIGSTOP);
 }
 
 void Trace::frame(std::size_t index) {

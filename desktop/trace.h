@@ -5,7 +5,10 @@
 // whole process) once it has written the first event line (not a tick's or a
 // frame's) whose first word is WORD, as at a debugger's breakpoint: a test
 // looks at what is shown at that moment however busy the machine, and
-// continues it (SIGCONT).
+// continues it (SIGCONT). With a trace, SIGUSR1 asks for the same stop at
+// the end of the next tick's line, written once its moves are sent: a test
+// then finds the windows where that line says, with no stop falling between
+// a tick's requests and its line.
 #pragma once
 
 #include <QElapsedTimer>

@@ -293,10 +293,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     done
   }
 
-  # With the program stopped, every follower's outer rectangle is its
-  # sprite's place with the follower's size.
-  # A stop can fall between a tick's moves and its trace line, so a
-  # mismatch is looked at again, up to three stops.
+  # With the program stopped after a tick, every follower's outer
+  # rectangle is its sprite's place in that tick with the follower's size.
   # wanted_places: the followers' outer rectangles the last tick wants
   # (red paddle, white paddle, puck), in X pixels, into the array wants.
   wanted_places() {
@@ -315,27 +313,18 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     fi
   }
   check_places() {
-    local attempt last seen before missing windows wants want
+    local _ seen missing windows wants want
     windows=$(followers)
-    for attempt in 1 2 3; do
-      kill -STOP "$pid"
-      # Once the window manager has carried out the moves asked before the
-      # stop: two looks 0.1 s apart agree (fvwm on 2 busy cores was more
-      # than 0.3 s behind), for up to 3 s.
-      seen="" before=""
-      for _ in {1..30}; do
-        sleep 0.1
-        # shellcheck disable=SC2086
-        seen=$("$xwin" outer $windows | tr '\n' '|')
-        [ "$seen" = "$before" ] && break
-        before=$seen
-      done
-      seen="|$seen"
+    stop_after_tick "$pid" "$trace" || fail "the program did not stop after a tick within 5 s"
+    wanted_places
+    # The window manager carries out the tick's moves in its own time (fvwm
+    # on 2 busy cores was more than 0.3 s behind): looked at until the
+    # followers are there, for up to 3 s.
+    for _ in {1..30}; do
+      # shellcheck disable=SC2086
+      seen="|$("$xwin" outer $windows | tr '\n' '|')"
       seen=${seen%|}
-      last_tick "$trace"
-      kill -CONT "$pid"
       missing=""
-      wanted_places
       for want in "${wants[@]}"; do
         [[ "$seen|" == *"|$want|"* ]] && continue
         # metacity, marco, mutter and kwin hold every window wholly on the
@@ -344,9 +333,11 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         [ -n "${WM_ONSCREEN:-}" ] && held_inside "$want" "$seen" && continue
         missing=$want
       done
-      [ -z "$missing" ] && { echo "$last"; return 0; }
-      sleep 0.2
+      [ -z "$missing" ] && break
+      sleep 0.1
     done
+    kill -CONT "$pid"
+    [ -z "$missing" ] && { echo "$last"; return 0; }
     local extents="" w
     for w in $windows; do extents="$extents $w:$(frame_extents "$w")"; done
     fail "no follower at '$missing' (sprites: $last; windows:$seen; frame extents:$extents; the program's frames and shifts: $(grep -E '^(sides|shift) ' "$trace" | tail -n 12 | tr '\n' ';'))"

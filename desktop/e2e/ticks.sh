@@ -20,6 +20,26 @@ last_tick() {
   read -r _ _ _ pl pt _ gl gt _ rl rt _ <<<"$last"
 }
 
+# stopped PID: whether the process is stopped (state T).
+stopped() {
+  local _ state
+  read -r _ _ state _ <"/proc/$1/stat" 2>/dev/null && [ "$state" = T ]
+}
+
+# stop_after_tick PID TRACE: the program, traced to TRACE, stopped at the end
+# of its next tick's line (SIGUSR1 asks it, and it stops itself once the
+# tick's moves are sent and the line written), that tick read by last_tick.
+# False unless stopped within 5 s (a tick is due every 50 ms; a busy machine).
+stop_after_tick() {
+  kill -USR1 "$1" || return 1
+  local _
+  for _ in {1..100}; do
+    stopped "$1" && { last_tick "$2"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
 # traced PREFIX TRACE: whether a line of TRACE (a file that may not be there
 # yet) starts with PREFIX.
 traced() {

@@ -105,15 +105,14 @@ start() {
   show=$!
   pids+=("$show")
   if [ "${1:-}" = first ]; then
-    # Stopped: its state in /proc is T (10 s, a start on a busy machine).
-    local _ state=""
+    # Stopped within 10 s (a start on a busy machine).
+    local _
     for _ in {1..200}; do
-      state=$(awk '{ print $3 }' "/proc/$show/stat" 2>/dev/null)
-      [ "$state" = T ] && break
-      [ -z "$state" ] && fail "the program ended at start: $(cat "$work/stderr")"
+      stopped "$show" && break
+      kill -0 "$show" 2>/dev/null || fail "the program ended at start: $(cat "$work/stderr")"
       sleep 0.05
     done
-    [ "$state" = T ] || fail "the program did not show its windows within 10 s"
+    stopped "$show" || fail "the program did not show its windows within 10 s"
     grep -q '^bar' "$trace" && fail "the bar came before the program stopped at its shown windows"
     # A busy compositor may take a while to show what came before the stop
     # (KWin, drawing with llvmpipe beside the matrix on 2 busy cores: more
@@ -203,11 +202,6 @@ over_bar() {
   [ "$1" -lt $((bar_left + 204)) ] && [ $(($1 + $3)) -gt $((bar_left - 3)) ] && [ "$2" -lt 71 ] &&
     [ $(($2 + $4)) -gt 10 ]
 }
-# One tick on screen: the program stopped, the screen taken, the last tick's
-# places read. A stop can fall between a tick's commit and its trace line,
-# so a mismatch is looked at again, up to three stops. The bar is looked at
-# in the first stop where no follower passes over it (they share its
-# layer), within six.
 # at_last_tick: whether the screenshot shows the followers at the last
 # tick's places: the paddles' client areas below their title bars, the
 # puck's panel inside its bevel; a point the puck covers is not looked at.
@@ -216,21 +210,25 @@ at_last_tick() {
   within $((rl + 15)) $((rt + 90)) "$pl" "$pt" || [ "$(colour $((rl + 15)) $((rt + 90)))" = ff0000 ] || return 1
   [ "$(colour $((pl + 4)) $((pt + 4)))" = fefefe ] && [ "$(colour $((pl - 1)) $((pt + 4)))" != fefefe ]
 }
-# one_tick_on_screen: within three stops of the program, the screen shows
-# one tick's places (a stop can fall between a tick's commit and its trace
-# line).
-one_tick_on_screen() {
-  local attempt
-  for attempt in 1 2 3; do
-    kill -STOP "$show"
-    sleep 0.3
+# tick_on_screen: the program stopped after a tick, whether the screen
+# shows that tick's places once the compositor has drawn its commits (looked
+# at for up to 6 s: KWin on busy cores). The program stays stopped.
+tick_on_screen() {
+  local _
+  stop_after_tick "$show" "$trace" || fail "the program did not stop after a tick within 5 s"
+  for _ in {1..20}; do
     screenshot
-    last_tick "$trace"
-    kill -CONT "$show"
     at_last_tick && return 0
-    sleep 0.2
+    sleep 0.3
   done
   return 1
+}
+# one_tick_on_screen: the same, the program continued after.
+one_tick_on_screen() {
+  local status=0
+  tick_on_screen || status=1
+  kill -CONT "$show"
+  return $status
 }
 # ticks_after N: waits, up to 5 s, until the trace holds N more ticks than now.
 ticks_after() {
@@ -239,21 +237,14 @@ ticks_after() {
   return 1
 }
 
-sleep 1
 bar_left=$((cw / 2 - 100))
-matched="" bar_seen=""
-for attempt in {1..6}; do
-  kill -STOP "$show"
-  sleep 0.3
-  screenshot
-  last_tick "$trace"
-  kill -CONT "$show"
-  if [ -z "$matched" ] && [ "$attempt" -le 3 ]; then
-    at_last_tick && matched=1
-    [ -n "$matched" ] || [ "$attempt" -lt 3 ] || fail "the windows are not at one tick's places: $last"
-  fi
-  if [ -z "$bar_seen" ] && ! over_bar "$pl" "$pt" 125 121 && ! over_bar "$gl" "$gt" 30 100 &&
-    ! over_bar "$rl" "$rt" 30 100; then
+one_tick_on_screen || fail "the windows are not at one tick's places: $last"
+# The bar, looked at where no follower is over it: the followers pass it
+# within a few seconds (up to 20 stops).
+bar_seen=""
+for _ in {1..20}; do
+  tick_on_screen || fail "the windows are not at one tick's places: $last"
+  if ! over_bar "$pl" "$pt" 125 121 && ! over_bar "$gl" "$gt" 30 100 && ! over_bar "$rl" "$rt" 30 100; then
     # The bar: its black client area, its title bar from its left edge to
     # its right one and not beyond.
     [ "$(colour $((bar_left + 5)) 65)" = 000000 ] || fail "no black bar client area at ($bar_left, 10)"
@@ -263,16 +254,17 @@ for attempt in {1..6}; do
     [ "$(colour $((bar_left + 203)) 30)" != "$title" ] || fail "the bar reaches right of $((bar_left + 200))"
     bar_seen=1
   fi
-  [ -n "$matched" ] && [ -n "$bar_seen" ] && break
+  kill -CONT "$show"
+  [ -n "$bar_seen" ] && break
   sleep 0.2
 done
-[ -n "$bar_seen" ] || fail "a follower over the bar at six stops: $last"
+[ -n "$bar_seen" ] || fail "a follower over the bar at 20 stops: $last"
 
 # "About": the box opens, the rally goes on, Enter closes it.
 # (KWin under load has been seen to lose the first click of a new fake
 # input device, twice in some thirty runs, before clicks waited for the
 # followers to pass: then it is clicked once more, and said.)
-for attempt in 1 2; do
+for _ in 1 2; do
   clear_click $((bar_left + 50)) 45
   for _ in {1..40}; do traced about-open "$trace" && break; sleep 0.05; done
   grep -q '^about-open' "$trace" && break

@@ -63,24 +63,20 @@ sizes=$(for w in $followers; do
 done | sort | tr '\n' ' ')
 [ "$sizes" = "125x121 30x100 30x100 " ] || fail "the override-redirect windows are $sizes"
 
-# One tick on screen: the program stopped, the screen taken, the last
-# tick's places read; a stop between a tick's moves and its trace line is
-# looked at again, up to three stops.
+# One tick on screen: the program stopped after a tick, the screen shows
+# that tick's places once weston has drawn them (looked at for up to 6 s).
 colour() {
   convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- |
     sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr A-F a-f
 }
 socket=$(ls "$XDG_RUNTIME_DIR" | grep -m1 '^zopzap-[0-9]*$')
+stop_after_tick "$show" "$trace" || fail "the program did not stop after a tick within 5 s"
 matched=""
-for attempt in 1 2 3; do
-  kill -STOP "$show"
-  sleep 0.3
+for _ in {1..20}; do
   rm -f "$work"/*.png
   (cd "$work" && WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=0 timeout 10 weston-screenshooter) ||
     fail "no screenshot from weston"
   mv "$work"/wayland-screenshot-*.png "$work/shot.png"
-  last_tick "$trace"
-  kill -CONT "$show"
   ok=1
   # The paddles' colours below their own title bars, which differ from them.
   for paddle in "$gl $gt ffffff" "$rl $rt ff0000"; do
@@ -90,8 +86,9 @@ for attempt in 1 2 3; do
   done
   [ "$(colour $((pl + 4)) $((pt + 4)))" = fefefe ] || ok=""
   [ -n "$ok" ] && matched=1 && break
-  sleep 0.2
+  sleep 0.3
 done
+kill -CONT "$show"
 [ -n "$matched" ] || fail "the windows are not at one tick's places: $last"
 
 # The minute beside the busy loops.
