@@ -40,6 +40,27 @@ stop_after_tick() {
   return 1
 }
 
+# apart ["L T W H"...]: whether the last tick's followers (last_tick) lie
+# apart, from each other and from the rectangles given, each at least 2
+# pixels from the others: a point looked at inside one is then its own,
+# whatever the stacking.
+apart() {
+  local a b
+  local -a r=("$pl $pt 125 121" "$gl $gt 30 100" "$rl $rt 30 100" "$@")
+  for a in 0 1 2; do
+    for ((b = a + 1; b < ${#r[@]}; b++)); do
+      # shellcheck disable=SC2086
+      overlap ${r[a]} ${r[b]} && return 1
+    done
+  done
+  return 0
+}
+# overlap L T W H L2 T2 W2 H2: whether two rectangles, grown by 2, meet.
+overlap() {
+  [ "$1" -lt $(($5 + $7 + 2)) ] && [ "$5" -lt $(($1 + $3 + 2)) ] && [ "$2" -lt $(($6 + $8 + 2)) ] &&
+    [ "$6" -lt $(($2 + $4 + 2)) ]
+}
+
 # traced PREFIX TRACE: whether a line of TRACE (a file that may not be there
 # yet) starts with PREFIX.
 traced() {

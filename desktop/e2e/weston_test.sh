@@ -70,7 +70,15 @@ colour() {
     sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr A-F a-f
 }
 socket=$(ls "$XDG_RUNTIME_DIR" | grep -m1 '^zopzap-[0-9]*$')
-stop_after_tick "$show" "$trace" || fail "the program did not stop after a tick within 5 s"
+# A tick whose followers lie apart (they part within a few ticks: up to 40
+# stops), so that each point looked at is its own follower's.
+for _ in {1..40}; do
+  stop_after_tick "$show" "$trace" || fail "the program did not stop after a tick within 5 s"
+  apart && break
+  kill -CONT "$show"
+  sleep 0.05
+done
+apart || fail "the followers did not lie apart at 40 stops: $last"
 matched=""
 for _ in {1..20}; do
   rm -f "$work"/*.png
