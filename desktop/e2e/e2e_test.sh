@@ -27,7 +27,13 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   work=$(mktemp -d)
   pid="" started=""  # the program, and the window managers a scenario starts
   trap 'for p in $started; do kill "$p" 2>/dev/null; done; stop_program; rm -rf "$work"' EXIT
-  fail() { echo "FAIL [${label:-$scenario}]: $*" >&2; exit 1; }
+  # A failure says what, then the trace's event lines (its ticks and
+  # frames left out) for the cause.
+  fail() {
+    echo "FAIL [${label:-$scenario}]: $*" >&2
+    [ -f "$trace" ] && grep -v '^tick \|^frame ' "$trace" | sed 's/^/  trace: /' >&2
+    exit 1
+  }
   # The scenario's bound (timeout, below) ends it with SIGTERM: it says
   # where it was, which a check that waits unbounded would not.
   trap 'fail "ended by its time bound while running: $BASH_COMMAND"' TERM
