@@ -138,14 +138,27 @@ FrameWatch::Steps FrameWatch::barLooked(Look look, const BarReading& now, const 
   const bool last = look == Look::LastBarPlace;
   const QPoint corner(now.frame.x, now.frame.y);
   // A size the window manager did not give is not for the shift to mend.
-  if (shift_.learning() && !(last && (now.maximized || now.missized))) {
-    return learn(corner, facts);
-  }
-  Steps steps;
   // Against the place meant, not the one sent: a shift learnt from a frame
   // that then changed (herbstluftwm's first, around the whole tile) was
   // added to it.
   const bool astray = corner != meant_ || now.missized;
+  if (shift_.learning() && !(last && (now.maximized || now.missized))) {
+    Steps steps = learn(corner, facts);
+    if (steps.place || !astray || now.maximized) return steps;
+    // Astray, and no shift tells why: asked again, and at the last look
+    // managed anew. xfwm4, given a bar it had maximized at its map, took
+    // the borders off its frame and kept the client area where the
+    // bordered frame had put it, 5, 5 off, and answered the place asked
+    // again by the bordered frame's sides, which left it there.
+    if (last && !remanaged_) {
+      remanaged_ = true;
+      steps.remanage = true;
+    } else {
+      steps.commit = steps.place = steps.size = true;
+    }
+    return steps;
+  }
+  Steps steps;
   if (last && !remanaged_ && (now.maximized || astray)) {
     // Asked in vain: the window manager keeps it maximized (awesome), or
     // tiled as it was first managed (xmonad), which the asks cannot change.

@@ -34,6 +34,12 @@ Frame barFrame() {
 Frame tile() {
   return {412 - 142, 10 - 248, 200 + 142 + 143, 60 + 248 + 249, 142, 143, 248, 249};
 }
+// xfwm4's frame without borders (a title bar 24 high), told, at (x, y).
+Frame borderless(int x, int y) {
+  Frame f{x, y, 200, 60, 0, 0, 24, 0};
+  f.fromExtents = true;
+  return f;
+}
 Frame building() {
   Frame f{100, 120, 10, 60};
   f.building = true;
@@ -211,6 +217,34 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
            return w.barLooked(Look::BarPlace, {none, false, false}, kBar);
          },
          {.commit = true, .place = true, .size = true}}}},
+      {"the bar whose frame lost its borders, its client area kept, is asked again, then managed "
+       "anew",
+       {{[](FrameWatch& w) {
+           return w.placeAsked({412, 10}, kBar);
+         },
+         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}, {Look::LastBarPlace, 2000}}}},
+        {[](FrameWatch& w) {
+           // Not framed yet: where asked.
+           return w.barLooked(Look::BarPlace, {{412, 10, 200, 60}, false, false}, kBar);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           // xfwm4's frame for a window it had maximized at its map, told
+           // after the bordered one put the client area 5, 29 in: 5, 5 off.
+           return w.framed(false, borderless(417, 15), kBar);
+         },
+         resent({}, false)},
+        {[](FrameWatch& w) {
+           return w.barLooked(Look::BarPlace, {borderless(417, 15), false, false}, kBar);
+         },
+         {.commit = true, .place = true, .size = true}},
+        {[](FrameWatch& w) {
+           // Left there by the place asked again: managed anew.
+           return w.barLooked(Look::LastBarPlace, {borderless(417, 15), false, false}, kBar);
+         },
+         {.remanage = true}},
+        {[](FrameWatch& w) { return w.mappedAgain(kBar); },
+         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}}}}}},
   };
   for (Scenario& s : scenarios) {
     FrameWatch watch;
