@@ -612,21 +612,17 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # The pointer on the box as a user's would be: xmonad's focus follows
       # the pointer. While it is on the bar, which the box blocks, xmonad
       # gives the bar the keyboard at every move of a window it handles and
-      # Qt hands it on to the box, some 17 times a second; after that, in
-      # about one run in ten on a busy machine, the box has the X focus but
-      # Qt drops Return until the box is clicked (as a user would).
+      # Qt hands it on to the box, some 17 times a second: a key may reach
+      # the bar, and the program passes it on to the box. Return closes the
+      # box at once.
       # A box that cannot be made active must not hang the test: the check
       # below then fails.
       xdotool mousemove --sync --window "$box" 10 10
       timeout 5 bash -c "$(declare -f activate); activate $box" || true
-      for attempt in 1 2; do
-        for _ in {1..40}; do [ "$(xdotool getwindowfocus)" = "$box" ] && break; sleep 0.05; done
-        xdotool key Return
-        for _ in {1..40}; do traced about-closed "$trace" && break 2; sleep 0.05; done
-        [ "$WM_NAME" = xmonad ] && [ $attempt = 1 ] || break
-        echo "  about: Return lost, the box clicked"
-        xdotool mousemove --sync --window "$box" 10 10 click 1
-      done
+      for _ in {1..40}; do [ "$(xdotool getwindowfocus)" = "$box" ] && break; sleep 0.05; done
+      xdotool key Return
+      # Once the box has the key (2 s, a busy machine).
+      for _ in {1..40}; do traced about-closed "$trace" && break; sleep 0.05; done
       grep -q '^about-closed' "$trace" || fail "the box did not close (the keyboard at $(xdotool getwindowfocus), the box $box)"
       [ "$(grep -c '^about-closed' "$trace")" -eq 1 ] || fail "the box closed $(grep -c '^about-closed' "$trace") times"
       watch_close

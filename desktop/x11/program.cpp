@@ -190,7 +190,23 @@ void Program::showFrameOnWidget() {
 bool Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
   if (type != "xcb_generic_event_t") return false;
   const auto& event = *static_cast<const xcb_generic_event_t*>(message);
-  if ((event.response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+  const int kind = event.response_type & 0x7f;
+  if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE) {
+    // A key the X server gives one of our windows while the "About" box is
+    // open goes to the box, as it would where the window manager left the
+    // keyboard with the box: Qt drops it at a window the box blocks. With
+    // the box open, xmonad gives the bar the keyboard at every move of a
+    // window it manages and Qt hands it on to the box, some 17 times a
+    // second, so a key pressed then reached the bar (seen: Return at the
+    // bar, the box still open).
+    auto& key = *static_cast<xcb_key_press_event_t*>(message);
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && std::find(ids_.begin(), ids_.end(), key.event) != ids_.end()) {
+      key.event = static_cast<xcb_window_t>(modal->winId());
+    }
+    return false;
+  }
+  if (kind == XCB_CLIENT_MESSAGE) {
     const auto& m = reinterpret_cast<const xcb_client_message_event_t&>(event);
     const auto ours = std::find(ids_.begin(), ids_.end(), m.window);
     if (m.type == protocolsAtom_ && m.format == 32 && m.data.data32[0] == deleteWindowAtom_ &&
@@ -203,7 +219,7 @@ bool Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*)
     return std::find(foreignMessages_.begin(), foreignMessages_.end(), m.type) !=
            foreignMessages_.end();
   }
-  if ((event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+  if (kind == XCB_PROPERTY_NOTIFY) {
     const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(event);
     if (p.window == root_ && p.atom == activeWindowAtom_ && activeWindowAtom_ != XCB_ATOM_NONE) {
       runLocked([this]() REQUIRES(lock_) {
