@@ -319,17 +319,19 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     fi
   }
   check_places() {
-    local _ seen missing windows wants want
+    local _ seen first="" missing windows wants want
     windows=$(followers)
     stop_after_tick "$pid" "$trace" || fail "the program did not stop after a tick within 5 s"
     wanted_places
-    # The window manager carries out the tick's moves in its own time (fvwm
-    # on 2 busy cores was more than 0.3 s behind): looked at until the
-    # followers are there, for up to 3 s.
-    for _ in {1..30}; do
+    # The window manager carries out the tick's moves in its own time: fvwm
+    # on 2 busy cores, once, showed the followers some ten ticks behind the
+    # stop and not there 3 s later. Looked at until the followers are there,
+    # for up to 10 s; a failure gives the first look beside the last.
+    for _ in {1..100}; do
       # shellcheck disable=SC2086
       seen="|$("$xwin" outer $windows | tr '\n' '|')"
       seen=${seen%|}
+      first=${first:-$seen}
       missing=""
       for want in "${wants[@]}"; do
         [[ "$seen|" == *"|$want|"* ]] && continue
@@ -346,7 +348,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     [ -z "$missing" ] && { echo "$last"; return 0; }
     local extents="" w
     for w in $windows; do extents="$extents $w:$(frame_extents "$w")"; done
-    fail "no follower at '$missing' (sprites: $last; windows:$seen; frame extents:$extents; the program's frames and shifts: $(grep -E '^(sides|shift) ' "$trace" | tail -n 12 | tr '\n' ';'))"
+    fail "no follower at '$missing' (sprites: $last; windows:$seen, at the first look:$first; frame extents:$extents; the program's frames and shifts: $(grep -E '^(sides|shift) ' "$trace" | tail -n 12 | tr '\n' ';'))"
   }
 
   case $scenario in
