@@ -29,6 +29,12 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   trap 'for p in $started; do kill "$p" 2>/dev/null; done; stop_program; rm -rf "$work"' EXIT
   # A failure says what, then the trace's event lines (its ticks and
   # frames left out) for the cause.
+  # xwininfo without a window asks for one to be clicked, and waits: a
+  # window the checks did not find is a failure, not a hang.
+  xwininfo() {
+    [ "${1:-}" = -id ] && [ -z "${2:-}" ] && fail "xwininfo asked about no window"
+    command xwininfo "$@"
+  }
   fail() {
     echo "FAIL [${label:-$scenario}]: $*" >&2
     [ -f "$trace" ] && grep -v '^tick \|^frame ' "$trace" | sed 's/^/  trace: /' >&2
@@ -577,7 +583,15 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       ;;
     about)
       start
-      b=$(bar)
+      # Listed once it is mapped: it may be between its withdrawal and its
+      # new map (openbox with picom managed it anew 2.5 s after it came).
+      b=""
+      for _ in {1..50}; do
+        b=$(bar)
+        [ -n "$b" ] && break
+        sleep 0.1
+      done
+      [ -n "$b" ] || fail "no window captioned 'Quarrix Zop-Zap Moxel' for 5 s"
       # Clicked once the bar's frame is at its place, for up to 4 s: fvwm on
       # a busy machine put its client area there first, then the frame.
       read -r _ cw _ _ <<<"$(grep '^court' "$trace")"

@@ -55,6 +55,18 @@ apart() {
   done
   return 0
 }
+# probes_on_screen W H: whether the points the screenshot checks look at
+# in the last tick's followers (a paddle's at 15 across, 8 and 90 down; the
+# puck's from 1 left of it to 4 in, 4 down) lie on a W x H court: a paddle
+# reaches past the bottom edge, the puck past the left one.
+probes_on_screen() {
+  local x y
+  for x in "$((gl + 15)) $((gt + 8))" "$((gl + 15)) $((gt + 90))" "$((rl + 15)) $((rt + 8))" \
+    "$((rl + 15)) $((rt + 90))" "$((pl - 1)) $((pt + 4))" "$((pl + 4)) $((pt + 4))"; do
+    read -r x y <<<"$x"
+    [ "$x" -ge 0 ] && [ "$x" -lt "$1" ] && [ "$y" -ge 0 ] && [ "$y" -lt "$2" ] || return 1
+  done
+}
 # overlap L T W H L2 T2 W2 H2: whether two rectangles, grown by 2, meet.
 overlap() {
   [ "$1" -lt $(($5 + $7 + 2)) ] && [ "$5" -lt $(($1 + $3 + 2)) ] && [ "$2" -lt $(($6 + $8 + 2)) ] &&

@@ -211,20 +211,21 @@ at_last_tick() {
   [ "$(colour $((pl + 4)) $((pt + 4)))" = fefefe ] && [ "$(colour $((pl - 1)) $((pt + 4)))" != fefefe ]
 }
 # tick_on_screen: the program stopped after a tick whose followers lie
-# apart, from each other and from the bar (they part within a few ticks: up
-# to 40 stops), whether the screen
+# apart, from each other and from the bar, with the points looked at on the
+# screen (so within a few ticks: up to 40 stops), whether the screen
 # shows that tick's places once the compositor has drawn its commits
 # (looked at for up to 6 s: KWin on busy cores). The program stays stopped.
 tick_on_screen() {
   local _
   for _ in {1..40}; do
     stop_after_tick "$show" "$trace" || fail "the program did not stop after a tick within 5 s"
-    read -r _ court_w _ <<<"$(grep '^court' "$trace")"
-    apart "$((court_w / 2 - 100)) 10 200 60" && break
+    read -r _ court_w court_h _ <<<"$(grep '^court' "$trace")"
+    apart "$((court_w / 2 - 100)) 10 200 60" && probes_on_screen "$court_w" "$court_h" && break
     kill -CONT "$show"
     sleep 0.05
   done
-  apart "$((court_w / 2 - 100)) 10 200 60" || fail "the followers did not lie apart at 40 stops: $last"
+  apart "$((court_w / 2 - 100)) 10 200 60" && probes_on_screen "$court_w" "$court_h" ||
+    fail "the followers did not lie apart and on the screen at 40 stops: $last"
   for _ in {1..20}; do
     screenshot
     at_last_tick && return 0
