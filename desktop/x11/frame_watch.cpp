@@ -145,15 +145,19 @@ FrameWatch::Steps FrameWatch::barLooked(Look look, const BarReading& now, const 
   if (shift_.learning() && !(last && (now.maximized || now.missized))) {
     Steps steps = learn(corner, facts);
     if (steps.place || !astray || now.maximized) return steps;
-    // Astray, and no shift tells why: asked again, and at the last look
-    // managed anew. xfwm4, given a bar it had maximized at its map, took
-    // the borders off its frame and kept the client area where the
-    // bordered frame had put it, 5, 5 off, and answered the place asked
-    // again by the bordered frame's sides, which left it there.
-    if (last && !remanaged_) {
+    // Astray, and no shift tells why: asked again, and managed anew at the
+    // last look if the frame has not moved since it was last asked so.
+    // xfwm4, given a bar it had maximized at its map, took the borders off
+    // its frame and kept the client area where the bordered frame had put
+    // it, 5, 5 off, and answered the place asked again by the bordered
+    // frame's sides, which left it there. A window manager still catching
+    // up (openbox with picom on a busy machine) moves the frame meanwhile,
+    // and is left to settle.
+    if (last && !remanaged_ && askedAgainAt_ == corner) {
       remanaged_ = true;
       steps.remanage = true;
     } else {
+      askedAgainAt_ = corner;
       steps.commit = steps.place = steps.size = true;
     }
     return steps;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QPoint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,9 @@ class FrameWatch {
   bool settling_ = false;      // a Settle look is due
   bool lookingAtPlace_ = false;
   bool placeChecked_ = false, remanaged_ = false;
+  // Where a bar look found the frame astray, with no shift to tell why,
+  // and asked again.
+  std::optional<QPoint> askedAgainAt_;
 };
 
 }  // namespace x11

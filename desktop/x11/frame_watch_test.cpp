@@ -217,6 +217,22 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
            return w.barLooked(Look::BarPlace, {none, false, false}, kBar);
          },
          {.commit = true, .place = true, .size = true}}}},
+      {"a bar astray that moved since it was asked again is asked again, not managed anew",
+       {{[](FrameWatch& w) {
+           return w.placeAsked({412, 10}, kBar);
+         },
+         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}, {Look::LastBarPlace, 2000}}}},
+        {[](FrameWatch& w) { return w.framed(false, borderless(300, 200), kBar); },
+         resent({}, false)},
+        {[](FrameWatch& w) {
+           return w.barLooked(Look::BarPlace, {borderless(300, 200), false, false}, kBar);
+         },
+         {.commit = true, .place = true, .size = true}},
+        {[](FrameWatch& w) {
+           // The window manager catching up: on its way.
+           return w.barLooked(Look::LastBarPlace, {borderless(380, 40), false, false}, kBar);
+         },
+         {.commit = true, .place = true, .size = true}}}},
       {"the bar whose frame lost its borders, its client area kept, is asked again, then managed "
        "anew",
        {{[](FrameWatch& w) {
