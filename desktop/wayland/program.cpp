@@ -190,13 +190,15 @@ void Program::commitBounds() {
   // A compositor that has not read the last commits is sent no more; the
   // bounds set meanwhile go with the first commit it has room for.
   if (!shared_.wayland->canSend()) return;
-  for (Window* w : windows()) w->commit();
+  for (Window* w : windows()) shared_.commitsSinceTick += w->commit() ? 1 : 0;
   if (!shared_.wayland->flush()) shared_.lost = true;  // told at the tick (readEvents)
 }
 
 int Program::afterTick() {
   readEvents();
-  return 0;  // not counted here
+  // The tick's surface commits: none where the compositor had not read the
+  // last ones, and the moves go with a later tick's.
+  return std::exchange(shared_.commitsSinceTick, 0);
 }
 
 void Program::readEvents() {

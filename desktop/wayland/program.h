@@ -68,10 +68,11 @@ class Program final : public desktop::Program, private InputSink {
     double bufferScale = 1;                      // the output's now: buffer pixels per court pixel
     std::string tracedOutput;  // the output the trace last named, once the show is up
     InputRouter router;
-    bool lost = false;       // the connection to the compositor
-    bool lostTold = false;   // to the user-interface thread, which ends the program
-    bool pointerIn = false;  // on one of the program's surfaces
-    bool listening = false;  // the user-interface thread to the compositor's socket
+    bool lost = false;         // the connection to the compositor
+    int commitsSinceTick = 0;  // surface commits sent for the bounds, for the trace
+    bool lostTold = false;     // to the user-interface thread, which ends the program
+    bool pointerIn = false;    // on one of the program's surfaces
+    bool listening = false;    // the user-interface thread to the compositor's socket
   };
 
   // desktop::Program's hooks.

@@ -235,12 +235,12 @@ void LayerSurface::hide() {
   hidePending_ = true;
 }
 
-void LayerSurface::commit() {
+bool LayerSurface::commit() {
   // A buffer of a size no longer shown goes once the compositor has let it
   // go (the start window's, the size of the output, after the bar's first).
   dropBuffersNotOf(pending_ != nullptr ? pending_->image().size() : shownSize_);
   // The first commit, with no buffer, asks the compositor to configure it.
-  if (pending_ == nullptr && !hidePending_ && !placementPending_ && committed_) return;
+  if (pending_ == nullptr && !hidePending_ && !placementPending_ && committed_) return false;
   committed_ = true;
   if (pending_ != nullptr) {
     const int whole = static_cast<int>(scale_);
@@ -264,6 +264,7 @@ void LayerSurface::commit() {
   }
   placementPending_ = false;
   wl_surface_commit(surface_);
+  return true;
 }
 
 }  // namespace wayland

@@ -121,8 +121,9 @@ class LayerSurface {
   bool show(SharedPicture picture, double scale, QSize logical);
   // Unmapped from the next commit on.
   void hide();
-  // Sends what was set since the last commit, if anything, as one commit.
-  void commit();
+  // Sends what was set since the last commit, if anything, as one commit;
+  // whether it sent one.
+  bool commit();
 
  private:
   Buffer* freeBuffer(QSize pixels);

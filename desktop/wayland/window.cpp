@@ -49,7 +49,7 @@ void Window::show(std::optional<desktop::Outer> outer) {
   stalePicture_ = true;
 }
 
-void Window::commit() {
+bool Window::commit() {
   if (!fillsOutput_) surface_.place(placementOf(outer_));
   const QSize size = sizeOf(outer_);
   if (shown_ && (stalePicture_ || size != pictureSize_)) {
@@ -71,7 +71,7 @@ void Window::commit() {
       stalePicture_ = false;
     }
   }
-  surface_.commit();
+  return surface_.commit();
 }
 
 }  // namespace wayland

@@ -58,8 +58,9 @@ class Window final : public desktop::WindowOps {
     scale_ = scale;
     stalePicture_ = true;
   }
-  // Sends the place, and the picture where it is new, in one surface commit.
-  void commit();
+  // Sends the place, and the picture where it is new, in one surface
+  // commit; whether there was one to send.
+  bool commit();
 
   LayerSurface& surface() { return surface_; }
   const char* traceName() const { return traceName_; }
