@@ -49,6 +49,9 @@ Frame building() {
 const FrameWatch::Facts kFollower{true, true, false};
 const FrameWatch::Facts kUnplaced{false, false, false};
 const FrameWatch::Facts kBar{true, true, true};
+// The bar's looks after its placement.
+const Steps kBarLooks{
+    .looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}, {Look::LastBarPlace, 2000}}};
 
 // Sides traced and the bounds sent again, as for a new or changed frame.
 Steps resent(std::vector<std::pair<Look, int>> looks, bool place = true) {
@@ -157,7 +160,7 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
         {[](FrameWatch& w) {
            return w.placeAsked({412, 10}, kBar);
          },
-         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}, {Look::LastBarPlace, 2000}}}},
+         kBarLooks},
         {[](FrameWatch& w) {
            return w.placeAsked({412, 10}, kBar);
          },
@@ -194,7 +197,7 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
         {[](FrameWatch& w) {
            return w.placeAsked({412, 10}, kBar);
          },
-         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}, {Look::LastBarPlace, 2000}}}},
+         kBarLooks},
         {[](FrameWatch& w) {
            // The client area where the frame was asked: a shift of 142, 248.
            return w.barLooked(Look::BarPlace, {tile(), false, false}, kBar);
@@ -221,7 +224,7 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
        {{[](FrameWatch& w) {
            return w.placeAsked({412, 10}, kBar);
          },
-         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}, {Look::LastBarPlace, 2000}}}},
+         kBarLooks},
         {[](FrameWatch& w) { return w.framed(false, borderless(300, 200), kBar); },
          resent({}, false)},
         {[](FrameWatch& w) {
@@ -238,7 +241,7 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
        {{[](FrameWatch& w) {
            return w.placeAsked({412, 10}, kBar);
          },
-         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}, {Look::LastBarPlace, 2000}}}},
+         kBarLooks},
         {[](FrameWatch& w) {
            // Not framed yet: where asked.
            return w.barLooked(Look::BarPlace, {{412, 10, 200, 60}, false, false}, kBar);
