@@ -137,11 +137,11 @@ FrameWatch::Steps FrameWatch::placeLooked(QPoint outerCorner, const Facts& facts
 FrameWatch::Steps FrameWatch::barLooked(Look look, const BarReading& now, const Facts& facts) {
   const bool last = look == Look::LastBarPlace;
   const QPoint corner(now.frame.x, now.frame.y);
-  // A size the window manager did not give is not for the shift to mend.
   // Against the place meant, not the one sent: a shift learnt from a frame
   // that then changed (herbstluftwm's first, around the whole tile) was
   // added to it.
   const bool astray = corner != meant_ || now.missized;
+  // A size the window manager did not give is not for the shift to mend.
   if (shift_.learning() && !(last && (now.maximized || now.missized))) {
     Steps steps = learn(corner, facts);
     if (steps.place || !astray || now.maximized) return steps;
