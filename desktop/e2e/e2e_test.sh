@@ -150,8 +150,39 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   }
   click_clear() {
     stopped_clear "$1" "$2"
-    xdotool mousemove --sync "$1" "$2" click 1
+    point_to "$1" "$2"
+    xdotool click 1
     kill -CONT "$pid"
+  }
+  # point_to X Y: the pointer moved to X, Y on the screen, back once it is
+  # there (5 s, a busy machine). xdotool's own --sync waits for the pointer
+  # to move, for ever where it is there already.
+  point_to() {
+    local _
+    xdotool mousemove "$1" "$2"
+    for _ in {1..50}; do
+      [[ $(xdotool getmouselocation) == "x:$1 y:$2 "* ]] && return 0
+      sleep 0.1
+    done
+    fail "the pointer was not at $1 $2 within 5 s: $(xdotool getmouselocation)"
+  }
+  # point_into WINDOW: the pointer 10, 10 into WINDOW's client area.
+  point_into() {
+    local info
+    info=$(xwininfo -id "$1") || fail "no window $1 to point into"
+    point_to $(($(info_field "Absolute upper-left X" "$info") + 10)) $(($(info_field "Absolute upper-left Y" "$info") + 10))
+  }
+  # mapped_bar: the bar, once it is listed (5 s): a bar managed anew is
+  # missing between its withdrawal and its new map (openbox with picom did
+  # it 2.5 s after the bar came, xfwm4 2 s after).
+  mapped_bar() {
+    local b _
+    for _ in {1..50}; do
+      b=$(bar)
+      [ -n "$b" ] && { echo "$b"; return 0; }
+      sleep 0.1
+    done
+    fail "no window captioned 'Quarrix Zop-Zap Moxel' for 5 s"
   }
   # Making a window active; where the window manager has no
   # _NET_ACTIVE_WINDOW (twm), giving it the keyboard focus.
@@ -427,10 +458,12 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         fail "court $cw x $ch on a $sw x $sh screen at scale ${SCALE:-1}"
       grep -q "^scale ${SCALE:-1} " "$trace" || fail "the trace says $(grep '^scale' "$trace")"
       want_left=$(px $((cw / 2 - 100)))
+      b=$(mapped_bar) || exit 1
+      # Counted with the bar listed; a bar managed anew is gone again a
+      # moment at most.
+      for _ in {1..50}; do shown 4 && break; sleep 0.1; done
       [ "$(ours | wc -l)" -eq 4 ] || fail "expected 4 windows, found $(ours | wc -l)"
       [ "$(named ' ' | wc -l)" -eq 2 ] || fail "two paddle windows captioned ' '"
-      b=$(bar)
-      [ -n "$b" ] || fail "no window captioned 'Quarrix Zop-Zap Moxel'"
       # A window manager that maximizes late (mutter) makes the bar settle
       # a little later, and one that keeps it maximized or tiled has it
       # mapped again after two seconds (awesome, xmonad): it has four.
@@ -526,7 +559,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       for w in $(followers); do
         kill -STOP "$pid"
         read -r fx fy _ _ <<<"$(outer "$w")"
-        xdotool mousemove --sync $((fx + 12)) $((fy + 60)) click 1
+        point_to $((fx + 12)) $((fy + 60))
+        xdotool click 1
         kill -CONT "$pid"
         sleep 0.2
         # The keyboard focus never goes to a follower. (metacity and marco
@@ -562,7 +596,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       [ -n "$other" ] || fail "the other program's window did not show"
       # The pointer on it too, for a window manager whose focus follows the
       # pointer (twm).
-      xdotool mousemove --sync --window "$other" 10 10
+      point_into "$other"
       activate "$other"
       before=$(ticks)
       # Watched every 10 ms for 3 s (the helper reads the active window
@@ -583,15 +617,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       ;;
     about)
       start
-      # Listed once it is mapped: it may be between its withdrawal and its
-      # new map (openbox with picom managed it anew 2.5 s after it came).
-      b=""
-      for _ in {1..50}; do
-        b=$(bar)
-        [ -n "$b" ] && break
-        sleep 0.1
-      done
-      [ -n "$b" ] || fail "no window captioned 'Quarrix Zop-Zap Moxel' for 5 s"
+      b=$(mapped_bar) || exit 1
       # Clicked once the bar's frame is at its place, for up to 4 s: fvwm on
       # a busy machine put its client area there first, then the frame.
       read -r _ cw _ _ <<<"$(grep '^court' "$trace")"
@@ -633,7 +659,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # box at once.
       # A box that cannot be made active must not hang the test: the check
       # below then fails.
-      xdotool mousemove --sync --window "$box" 10 10
+      point_into "$box"
       timeout 5 bash -c "$(declare -f activate); activate $box" || true
       for _ in {1..40}; do [ "$(xdotool getwindowfocus)" = "$box" ] && break; sleep 0.05; done
       xdotool key Return

@@ -40,6 +40,29 @@ stop_after_tick() {
   return 1
 }
 
+# sent: whether the last tick (last_tick) sent its requests (its line's
+# `requests`): on Wayland none where the compositor had not read the last
+# ones yet (one catching up after a pause), and the screen will not show it.
+sent() { [[ $last == *" requests "[1-9]* ]]; }
+
+# stop_at_clear_tick PID TRACE [L T W H]: the program stopped after a tick
+# that sent its requests, whose followers lie apart (from each other and
+# from the rectangle given) with the points the screenshot checks look at
+# on the court (read into court_w, court_h): within a few ticks, so up to 40
+# stops; that tick read by last_tick. Fails (the sourcing script's fail)
+# where none came.
+stop_at_clear_tick() {
+  local _
+  for _ in {1..40}; do
+    stop_after_tick "$1" "$2" || fail "the program did not stop after a tick within 5 s"
+    read -r _ court_w court_h _ < <(grep -m1 '^court' "$2")
+    sent && apart "${@:3}" && probes_on_screen "$court_w" "$court_h" && return 0
+    kill -CONT "$1"
+    sleep 0.05
+  done
+  fail "no tick at 40 stops that sent its requests, its followers apart and on the screen: $last"
+}
+
 # apart ["L T W H"...]: whether the last tick's followers (last_tick) lie
 # apart, from each other and from the rectangles given, each at least 2
 # pixels from the others: a point looked at inside one is then its own,

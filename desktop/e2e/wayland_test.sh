@@ -210,26 +210,14 @@ at_last_tick() {
   within $((rl + 15)) $((rt + 90)) "$pl" "$pt" || [ "$(colour $((rl + 15)) $((rt + 90)))" = ff0000 ] || return 1
   [ "$(colour $((pl + 4)) $((pt + 4)))" = fefefe ] && [ "$(colour $((pl - 1)) $((pt + 4)))" != fefefe ]
 }
-# sent: whether the last tick sent its surface commits (its line's
-# `requests`): none where the compositor had not read the last ones yet (a
-# compositor catching up after a pause), and the screen will not show it.
-sent() { [[ $last == *" requests "[1-9]* ]]; }
-# tick_on_screen: the program stopped after a tick that sent its commits, whose followers lie
-# apart, from each other and from the bar, with the points looked at on the
-# screen (so within a few ticks: up to 40 stops), whether the screen
-# shows that tick's places once the compositor has drawn its commits
-# (looked at for up to 6 s: KWin on busy cores). The program stays stopped.
+# tick_on_screen: the program stopped after a clear tick (stop_at_clear_tick,
+# the bar's place kept clear), whether the screen shows that tick's places
+# once the compositor has drawn its commits (looked at for up to 6 s: KWin
+# on busy cores). The program stays stopped.
 tick_on_screen() {
-  local _
-  for _ in {1..40}; do
-    stop_after_tick "$show" "$trace" || fail "the program did not stop after a tick within 5 s"
-    read -r _ court_w court_h _ <<<"$(grep '^court' "$trace")"
-    sent && apart "$((court_w / 2 - 100)) 10 200 60" && probes_on_screen "$court_w" "$court_h" && break
-    kill -CONT "$show"
-    sleep 0.05
-  done
-  sent && apart "$((court_w / 2 - 100)) 10 200 60" && probes_on_screen "$court_w" "$court_h" ||
-    fail "no tick at 40 stops that sent its commits, its followers apart and on the screen: $last"
+  local _ court_w court_h
+  read -r _ court_w _ <<<"$(grep -m1 '^court' "$trace")"
+  stop_at_clear_tick "$show" "$trace" "$((court_w / 2 - 100)) 10 200 60"
   for _ in {1..20}; do
     screenshot
     at_last_tick && return 0

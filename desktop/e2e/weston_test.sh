@@ -70,17 +70,8 @@ colour() {
     sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr A-F a-f
 }
 socket=$(ls "$XDG_RUNTIME_DIR" | grep -m1 '^zopzap-[0-9]*$')
-# A tick whose followers lie apart and whose points looked at are on the
-# screen (within a few ticks: up to 40 stops), so that each point looked at
-# is its own follower's.
-for _ in {1..40}; do
-  stop_after_tick "$show" "$trace" || fail "the program did not stop after a tick within 5 s"
-  read -r _ court_w court_h _ <<<"$(grep '^court' "$trace")"
-  apart && probes_on_screen "$court_w" "$court_h" && break
-  kill -CONT "$show"
-  sleep 0.05
-done
-apart && probes_on_screen "$court_w" "$court_h" || fail "the followers did not lie apart and on the screen at 40 stops: $last"
+# Each point looked at is its own follower's.
+stop_at_clear_tick "$show" "$trace"
 matched=""
 for _ in {1..20}; do
   rm -f "$work"/*.png
