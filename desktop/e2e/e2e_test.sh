@@ -555,11 +555,19 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         [ -n "${SCREENSHOT:-}" ] && import -window root "$SCREENSHOT"
       fi
       no_attention
-      # A click on a follower leaves the focus where it was.
+      # A click on a follower leaves the focus where it was: 12, 60 into it,
+      # at a stop where that point is on the screen (5 s; off it, the pointer
+      # stops at the edge, where fvwm turns to the next page of its desktop).
       for w in $(followers); do
-        kill -STOP "$pid"
-        read -r fx fy _ _ <<<"$(outer "$w")"
-        point_to $((fx + 12)) $((fy + 60))
+        for _ in {1..50}; do
+          kill -STOP "$pid"
+          read -r fx fy _ _ <<<"$(outer "$w")"
+          fx=$((fx + 12)) fy=$((fy + 60))
+          [ $fx -ge 0 ] && [ $fx -lt "$sw" ] && [ $fy -ge 0 ] && [ $fy -lt "$sh" ] && break
+          kill -CONT "$pid"
+          sleep 0.1
+        done
+        point_to "$fx" "$fy"
         xdotool click 1
         kill -CONT "$pid"
         sleep 0.2
