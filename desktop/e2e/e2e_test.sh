@@ -356,30 +356,38 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     fi
   }
   check_places() {
-    local _ seen first="" missing windows wants want
+    local _ seen first="" missing windows wants want stop look stops=1 looks=100
     windows=$(followers)
-    stop_after_tick "$pid" "$trace" || fail "the program did not stop after a tick within 5 s"
-    wanted_places
-    # The window manager carries out the tick's moves in its own time: fvwm
-    # on 2 busy cores, once, showed the followers some ten ticks behind the
-    # stop and not there 3 s later. Looked at until the followers are there,
-    # for up to 10 s; a failure gives the first look beside the last.
-    for _ in {1..100}; do
-      # shellcheck disable=SC2086
-      seen="|$("$xwin" outer $windows | tr '\n' '|')"
-      seen=${seen%|}
-      first=${first:-$seen}
-      missing=""
-      for want in "${wants[@]}"; do
-        [[ "$seen|" == *"|$want|"* ]] && continue
-        # metacity, marco, mutter and kwin hold every window wholly on the
-        # screen, icewm its client area inside the work area, xfwm4 29
-        # pixels of it on the screen.
-        [ -n "${WM_ONSCREEN:-}" ] && held_inside "$want" "$seen" && continue
-        missing=$want
+    # The window manager carries out the tick's moves in its own time: looked
+    # at until the followers are there, for up to 10 s; a failure gives the
+    # first look beside the last. fvwm, behind on a busy machine, carries out
+    # the oldest of the moves of a window it has queued and drops the later
+    # ones (seen in xtrace's log: three ticks' requests come in one read, the
+    # frame goes to the first; the next request is carried out again), so the
+    # tick stopped at may never be shown: there the program goes on to its
+    # next tick and stops again, up to 3 stops of 3 s each.
+    [ -n "${WM_DROPS_MOVES:-}" ] && stops=3 looks=30
+    for ((stop = 1; stop <= stops; stop++)); do
+      [ $stop -gt 1 ] && kill -CONT "$pid"
+      stop_after_tick "$pid" "$trace" || fail "the program did not stop after a tick within 5 s"
+      wanted_places
+      for ((look = 0; look < looks; look++)); do
+        # shellcheck disable=SC2086
+        seen="|$("$xwin" outer $windows | tr '\n' '|')"
+        seen=${seen%|}
+        first=${first:-$seen}
+        missing=""
+        for want in "${wants[@]}"; do
+          [[ "$seen|" == *"|$want|"* ]] && continue
+          # metacity, marco, mutter and kwin hold every window wholly on the
+          # screen, icewm its client area inside the work area, xfwm4 29
+          # pixels of it on the screen.
+          [ -n "${WM_ONSCREEN:-}" ] && held_inside "$want" "$seen" && continue
+          missing=$want
+        done
+        [ -z "$missing" ] && break 2
+        sleep 0.1
       done
-      [ -z "$missing" ] && break
-      sleep 0.1
     done
     kill -CONT "$pid"
     [ -z "$missing" ] && { echo "$last"; return 0; }
@@ -881,6 +889,9 @@ for entry in $scenarios; do
   # keeps the followers above without listing the state.
   # bspwm lists the state but stacks an activated window over it.
   case $wm in twm | herbstluftwm | fvwm | xmonad | bspwm) no_above=1 ;; esac
+  # fvwm drops the later of the moves it has queued for a window (check_places).
+  drops_moves=""
+  [ "$wm" = fvwm ] && drops_moves=1
   unlisted_above=""
   [ "$wm" = enlightenment ] && unlisted_above=1
   [ "$wm" = i3 ] && focuses_no_input=1
@@ -912,7 +923,7 @@ for entry in $scenarios; do
   esac
   scenario=${name%@*}
   env ${qt_scale:+QT_SCALE_FACTOR=$qt_scale} SCALE=$scale E2E_XFT_DPI=$xft_dpi \
-    WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen WM_NO_ABOVE=$no_above WM_UNLISTED_ABOVE=$unlisted_above \
+    WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen WM_NO_ABOVE=$no_above WM_DROPS_MOVES=$drops_moves WM_UNLISTED_ABOVE=$unlisted_above \
     WM_FOCUSES_NO_INPUT=$focuses_no_input WM_NO_TITLE_DRAG=$no_title_drag WM_MINIMIZES="$minimizes" WM_CLOSES="$closes" \
     E2E_INSIDE=1 scenario=${scenario%%-*} label=$name \
     timeout 90 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" || failures=$((failures + 1))
