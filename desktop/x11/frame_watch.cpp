@@ -144,6 +144,12 @@ FrameWatch::Steps FrameWatch::barLooked(Look look, const BarReading& now, const 
   // A size the window manager did not give is not for the shift to mend.
   if (shift_.learning() && !(last && (now.maximized || now.missized))) {
     Steps steps = learn(corner, facts);
+    // Managed anew, the bar has no looks left but the two after its new map,
+    // and a shift told by a frame needs two looks that agree: enlightenment
+    // put the client area back where the window was left, the first look
+    // came before the new frame, and the bar stayed the title bar's height
+    // off. It looks on while the shift is learnt.
+    if (remanaged_ && shift_.learning()) steps.looks.emplace_back(Look::BarPlace, 500);
     if (steps.place || !astray || now.maximized) return steps;
     // Astray, and no shift tells why: asked again, and managed anew at the
     // last look if the frame has not moved since it was last asked so.

@@ -40,6 +40,13 @@ Frame borderless(int x, int y) {
   f.fromExtents = true;
   return f;
 }
+// enlightenment's frame, told, at (x, y): it puts the client area where a
+// window asks.
+Frame titled(int x, int y) {
+  Frame f{x, y, 200, 60, 0, 0, 23, 5};
+  f.fromExtents = true;
+  return f;
+}
 Frame building() {
   Frame f{100, 120, 10, 60};
   f.building = true;
@@ -264,6 +271,56 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
          {.remanage = true}},
         {[](FrameWatch& w) { return w.mappedAgain(kBar); },
          {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}}}}}},
+      {"a bar managed anew looks on until the shift its new frame tells is learnt again",
+       {{[](FrameWatch& w) {
+           return w.placeAsked({412, 10}, kBar);
+         },
+         kBarLooks},
+        {[](FrameWatch& w) { return w.framed(true, titled(412, -13), kBar); }, resent({}, false)},
+        {[](FrameWatch& w) {
+           return w.barLooked(Look::BarPlace, {titled(412, -13), false, false}, kBar);
+         },
+         {.commit = true, .place = true, .size = true}},
+        {[](FrameWatch& w) {
+           return w.placeAsked({412, 10}, kBar);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           return w.barLooked(Look::BarPlace, {titled(412, -13), false, false}, kBar);
+         },
+         {.traceShift = true, .commit = true, .place = true, .learningOver = true}},
+        {[](FrameWatch& w) {
+           return w.placeAsked({412, 33}, kBar);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           return w.barLooked(Look::LastBarPlace, {titled(412, 10), true, false}, kBar);
+         },
+         {.remanage = true}},
+        {[](FrameWatch& w) { return w.mappedAgain(kBar); },
+         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}}}},
+        {[](FrameWatch& w) {
+           return w.placeAsked({412, 33}, kBar);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           // Not framed yet, where the window was left: the old shift told.
+           return w.barLooked(Look::BarPlace, {titled(412, -13), false, false}, kBar);
+         },
+         {.commit = true, .place = true, .size = true}},
+        {[](FrameWatch& w) { return w.framed(true, titled(412, -13), kBar); }, resent({}, false)},
+        {[](FrameWatch& w) {
+           return w.barLooked(Look::BarPlace, {titled(412, -13), false, false}, kBar);
+         },
+         {.commit = true, .place = true, .size = true, .looks = {{Look::BarPlace, 500}}}},
+        {[](FrameWatch& w) {
+           return w.placeAsked({412, 10}, kBar);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           return w.barLooked(Look::BarPlace, {titled(412, -13), false, false}, kBar);
+         },
+         {.traceShift = true, .commit = true, .place = true, .learningOver = true}}}},
   };
   for (Scenario& s : scenarios) {
     FrameWatch watch;
