@@ -604,6 +604,14 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       ;;
     focus)
       start
+      # The other window is activated once the bar has had its last look
+      # (2 s after its placement; 10 s, a busy machine), which may manage it
+      # anew: bspwm gives every window it maps the focus, whatever its
+      # _NET_WM_USER_TIME, and took it from the other window so once.
+      # bspwm handles the activation below after the new map it focused.
+      for _ in {1..100}; do grep -q '^looked mainWindow .* last ' "$trace" && break; sleep 0.1; done
+      grep -q '^looked mainWindow .* last ' "$trace" || fail "the bar had no last look within 10 s"
+      if grep -q '^remanage' "$trace"; then mapped_bar >/dev/null || exit 1; fi
       xsetroot -solid '#3a6ea5'
       xmessage -name zopzap-e2e-other -geometry 320x90+60+460 "An ordinary window of another program" \
         >/dev/null 2>&1 &

@@ -129,8 +129,10 @@ start() {
     done
     [ "$(colour 14 16)" != 000000 ] || fail "no About button on the start window"
   fi
-  for _ in {1..100}; do traced bar "$trace" && break; sleep 0.05; done
-  grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 5 s: $(cat "$work/stderr")"
+  # 15 s: KWin at 3840x2160 scale 2 beside the matrix on 2 busy cores let
+  # a start come to its bar after 5.3 s.
+  for _ in {1..300}; do traced bar "$trace" && break; sleep 0.05; done
+  grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 15 s: $(cat "$work/stderr")"
 }
 # Waits up to 3 s for the show to end with status 0.
 ended_with_0() {

@@ -217,8 +217,14 @@ void Window::look(FrameWatch::Look look) {
     carryOut(frame_.frameLooked(look, now, facts()));
     return;
   }
+  const bool maximized = states_.now().maximized;
+  // For the record of a bar found out of place: what each look saw.
+  trace_.line(std::string("looked ") + traceName_ + ' ' + std::to_string(now.x) + ' ' +
+              std::to_string(now.y) + ' ' + std::to_string(now.width) + ' ' +
+              std::to_string(now.height) + (maximized ? " maximized" : "") +
+              (look == Look::LastBarPlace ? " last" : ""));
   carryOut(frame_.barLooked(look,
-                            {now, states_.now().maximized,
+                            {now, maximized,
                              now.width != toXPixels(wanted_.width, scale_) ||
                                  now.height < toXPixels(wanted_.height, scale_)},
                             facts()));
