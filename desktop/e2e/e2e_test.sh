@@ -605,10 +605,10 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     focus)
       start
       # The other window is activated once the bar has had its last look
-      # (2 s after its placement; 10 s, a busy machine), which may manage it
-      # anew: bspwm gives every window it maps the focus, whatever its
-      # _NET_WM_USER_TIME, and took it from the other window so once.
-      # bspwm handles the activation below after the new map it focused.
+      # (2 s after its placement; 10 s, a busy machine), and the new map that
+      # look may ask for is listed: bspwm gives every window it maps the
+      # focus, whatever its _NET_WM_USER_TIME, and so took it from the other
+      # window once. It handles the activation after that map.
       for _ in {1..100}; do grep -q '^looked mainWindow .* last ' "$trace" && break; sleep 0.1; done
       grep -q '^looked mainWindow .* last ' "$trace" || fail "the bar had no last look within 10 s"
       if grep -q '^remanage' "$trace"; then mapped_bar >/dev/null || exit 1; fi
