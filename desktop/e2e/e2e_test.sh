@@ -130,23 +130,57 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     done
     return 1
   }
-  # stopped_clear X Y: returns, the program stopped, once no follower covers
-  # X, Y (they stay above every window and pass over the bar; stopped, none
-  # moves in), for up to 5 s. click_clear X Y: a click there then.
+  # at_tick WINDOW...: whether each window's outer rectangle is a place the
+  # last tick wants (wanted_places), or one held inside the screen from it.
+  at_tick() {
+    local r want ok
+    while read -r r; do
+      ok=""
+      for want in "${wants[@]}"; do [ "$r" = "$want" ] && ok=1; done
+      if [ -z "$ok" ] && [ -n "${WM_ONSCREEN:-}" ]; then
+        for want in "${wants[@]}"; do held_inside "$want" "$r" && ok=1; done
+      fi
+      [ -n "$ok" ] || return 1
+    done < <("$xwin" outer "$@")
+  }
+  # carried_out_stop: the program stopped after a tick; whether the window
+  # manager has carried it out within 2 s (every follower shown at its place
+  # in it), the program left stopped either way. Clicks wait for it: twm,
+  # behind on a busy machine, brought a follower's title bar under a click
+  # after the followers were read, and a press there starts its move, which
+  # holds the server until a release the click could then not send (the
+  # scenario hung in `xdotool click` until its bound).
+  carried_out_stop() {
+    local look windows
+    windows=$(followers)
+    stop_after_tick "$pid" "$trace" || fail "the program did not stop after a tick within 5 s"
+    wanted_places
+    for ((look = 0; look < 20; look++)); do
+      # shellcheck disable=SC2086
+      at_tick $windows && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  # stopped_clear X Y: returns, the program stopped after a tick carried out,
+  # once no follower covers X, Y (they stay above every window and pass over
+  # the bar; stopped, none moves in), for up to 50 stops. click_clear X Y: a
+  # click there then.
   stopped_clear() {
     local _ x y w h covered
     for _ in {1..50}; do
-      kill -STOP "$pid"
-      covered=""
-      # shellcheck disable=SC2046
-      while read -r x y w h; do
-        [ "$1" -ge "$x" ] && [ "$1" -lt $((x + w)) ] && [ "$2" -ge "$y" ] && [ "$2" -lt $((y + h)) ] && covered=1
-      done < <("$xwin" outer $(followers))
-      [ -z "$covered" ] && return 0
+      if carried_out_stop; then
+        covered=""
+        # shellcheck disable=SC2046
+        while read -r x y w h; do
+          [ "$1" -ge "$x" ] && [ "$1" -lt $((x + w)) ] && [ "$2" -ge "$y" ] && [ "$2" -lt $((y + h)) ] && covered=1
+        done < <("$xwin" outer $(followers))
+        [ -z "$covered" ] && return 0
+      fi
       kill -CONT "$pid"
       sleep 0.1
     done
-    fail "a follower covered $1 $2 for 5 s"
+    fail "no tick carried out with no follower over $1 $2 at 50 stops"
   }
   click_clear() {
     stopped_clear "$1" "$2"
@@ -564,17 +598,21 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       fi
       no_attention
       # A click on a follower leaves the focus where it was: 12, 60 into it,
-      # at a stop where that point is on the screen (5 s; off it, the pointer
-      # stops at the edge, where fvwm turns to the next page of its desktop).
+      # at a stop after a tick carried out (carried_out_stop) where that
+      # point is on the screen (off it, the pointer stops at the edge, where
+      # fvwm turns to the next page of its desktop); up to 50 stops.
       for w in $(followers); do
+        at=""
         for _ in {1..50}; do
-          kill -STOP "$pid"
-          read -r fx fy _ _ <<<"$(outer "$w")"
-          fx=$((fx + 12)) fy=$((fy + 60))
-          [ $fx -ge 0 ] && [ $fx -lt "$sw" ] && [ $fy -ge 0 ] && [ $fy -lt "$sh" ] && break
+          if carried_out_stop; then
+            read -r fx fy _ _ <<<"$(outer "$w")"
+            fx=$((fx + 12)) fy=$((fy + 60))
+            [ $fx -ge 0 ] && [ $fx -lt "$sw" ] && [ $fy -ge 0 ] && [ $fy -lt "$sh" ] && { at="$fx $fy"; break; }
+          fi
           kill -CONT "$pid"
           sleep 0.1
         done
+        [ -n "$at" ] || fail "no tick carried out with follower $w's point on the screen at 50 stops"
         point_to "$fx" "$fy"
         xdotool click 1
         kill -CONT "$pid"
