@@ -169,9 +169,12 @@ FrameWatch::Steps FrameWatch::barLooked(Look look, const BarReading& now, const 
     return steps;
   }
   Steps steps;
-  if (last && !remanaged_ && (now.maximized || astray)) {
+  if (last && !remanaged_ && astray) {
     // Asked in vain: the window manager keeps it maximized (awesome), or
     // tiled as it was first managed (xmonad), which the asks cannot change.
+    // Not for a state alone: enlightenment on a busy machine went on
+    // listing the bar maximized, at its place and size, and a new map there
+    // put it its title bar's height too high.
     remanaged_ = true;
     steps.remanage = true;
     return steps;

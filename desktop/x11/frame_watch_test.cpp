@@ -188,7 +188,13 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
          },
          {}},
         {[](FrameWatch& w) {
+           // Listed maximized, at its place and size (enlightenment): left.
            return w.barLooked(Look::LastBarPlace, {barFrame(), true, false}, kBar);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           // Kept maximized, of the screen's size (awesome): managed anew.
+           return w.barLooked(Look::LastBarPlace, {barFrame(), true, true}, kBar);
          },
          {.remanage = true}},
         {[](FrameWatch& w) {
@@ -294,7 +300,7 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
          },
          {}},
         {[](FrameWatch& w) {
-           return w.barLooked(Look::LastBarPlace, {titled(412, 10), true, false}, kBar);
+           return w.barLooked(Look::LastBarPlace, {titled(412, 10), true, true}, kBar);
          },
          {.remanage = true}},
         {[](FrameWatch& w) { return w.mappedAgain(kBar); },
