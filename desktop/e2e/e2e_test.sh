@@ -143,15 +143,18 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       [ -n "$ok" ] || return 1
     done < <("$xwin" outer "$@")
   }
-  # carried_out_stop: the program stopped after a tick; whether the window
-  # manager has carried it out within 2 s (every follower shown at its place
-  # in it), the program left stopped either way. Clicks wait for it: twm,
-  # behind on a busy machine, brought a follower's title bar under a click
-  # after the followers were read, and a press there starts its move, which
-  # holds the server until a release the click could then not send (the
-  # scenario hung in `xdotool click` until its bound).
+  # carried_out_stop: the program stopped; whether the window manager has
+  # carried out what it was asked (the program left stopped either way).
+  # Under twm a click waits for it, after a tick, for 2 s: behind on a busy
+  # machine, twm brought a follower's title bar under a click after the
+  # followers were read, and a press there starts its move, which holds the
+  # server until a release the click could then not send (the scenario hung
+  # in `xdotool click` until its bound). Elsewhere at once: waiting so made
+  # the clicks under compiz on 2 busy cores so slow that the watcher of the
+  # close order ran out before "Close" was clicked.
   carried_out_stop() {
     local look windows
+    [ -n "${WM_GRABS_MOVES:-}" ] || { kill -STOP "$pid"; return 0; }
     windows=$(followers)
     stop_after_tick "$pid" "$trace" || fail "the program did not stop after a tick within 5 s"
     wanted_places
@@ -162,8 +165,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     done
     return 1
   }
-  # stopped_clear X Y: returns, the program stopped after a tick carried out,
-  # once no follower covers X, Y (they stay above every window and pass over
+  # stopped_clear X Y: returns, the program stopped (carried_out_stop), once
+  # no follower covers X, Y (they stay above every window and pass over
   # the bar; stopped, none moves in), for up to 50 stops. click_clear X Y: a
   # click there then.
   stopped_clear() {
@@ -598,8 +601,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       fi
       no_attention
       # A click on a follower leaves the focus where it was: 12, 60 into it,
-      # at a stop after a tick carried out (carried_out_stop) where that
-      # point is on the screen (off it, the pointer stops at the edge, where
+      # at a stop (carried_out_stop) where that point is on the screen (off it, the pointer stops at the edge, where
       # fvwm turns to the next page of its desktop); up to 50 stops.
       for w in $(followers); do
         at=""
@@ -935,9 +937,11 @@ for entry in $scenarios; do
   # keeps the followers above without listing the state.
   # bspwm lists the state but stacks an activated window over it.
   case $wm in twm | herbstluftwm | fvwm | xmonad | bspwm) no_above=1 ;; esac
-  # fvwm drops the later of the moves it has queued for a window (check_places).
-  drops_moves=""
+  # fvwm drops the later of the moves it has queued for a window
+  # (check_places); twm's moves hold the server (carried_out_stop).
+  drops_moves="" grabs_moves=""
   [ "$wm" = fvwm ] && drops_moves=1
+  [ "$wm" = twm ] && grabs_moves=1
   unlisted_above=""
   [ "$wm" = enlightenment ] && unlisted_above=1
   [ "$wm" = i3 ] && focuses_no_input=1
@@ -969,7 +973,8 @@ for entry in $scenarios; do
   esac
   scenario=${name%@*}
   env ${qt_scale:+QT_SCALE_FACTOR=$qt_scale} SCALE=$scale E2E_XFT_DPI=$xft_dpi \
-    WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen WM_NO_ABOVE=$no_above WM_DROPS_MOVES=$drops_moves WM_UNLISTED_ABOVE=$unlisted_above \
+    WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen WM_NO_ABOVE=$no_above WM_DROPS_MOVES=$drops_moves \
+    WM_GRABS_MOVES=$grabs_moves WM_UNLISTED_ABOVE=$unlisted_above \
     WM_FOCUSES_NO_INPUT=$focuses_no_input WM_NO_TITLE_DRAG=$no_title_drag WM_MINIMIZES="$minimizes" WM_CLOSES="$closes" \
     E2E_INSIDE=1 scenario=${scenario%%-*} label=$name \
     timeout 90 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" || failures=$((failures + 1))
