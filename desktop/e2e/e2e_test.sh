@@ -130,19 +130,6 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     done
     return 1
   }
-  # at_tick WINDOW...: whether each window's outer rectangle is a place the
-  # last tick wants (wanted_places), or one held inside the screen from it.
-  at_tick() {
-    local r want ok
-    while read -r r; do
-      ok=""
-      for want in "${wants[@]}"; do [ "$r" = "$want" ] && ok=1; done
-      if [ -z "$ok" ] && [ -n "${WM_ONSCREEN:-}" ]; then
-        for want in "${wants[@]}"; do held_inside "$want" "$r" && ok=1; done
-      fi
-      [ -n "$ok" ] || return 1
-    done < <("$xwin" outer "$@")
-  }
   # carried_out_stop: the program stopped; whether the window manager has
   # carried out what it was asked (the program left stopped either way).
   # Under twm a click waits for it, after a tick, for 2 s: behind on a busy
@@ -153,7 +140,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   # the clicks under compiz on 2 busy cores so slow that the watcher of the
   # close order ran out before "Close" was clicked.
   carried_out_stop() {
-    local look windows
+    local look windows seen missing
     [ -n "${WM_GRABS_MOVES:-}" ] || { kill -STOP "$pid"; return 0; }
     windows=$(followers)
     stop_after_tick "$pid" "$trace" || fail "the program did not stop after a tick within 5 s"
@@ -392,8 +379,27 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         }')
     fi
   }
+  # at_tick WINDOW...: whether each place the last tick wants
+  # (wanted_places) is one window's outer rectangle, or held inside the
+  # screen from it; the rectangles into seen ("|"-separated), the first
+  # place not found into missing.
+  at_tick() {
+    local want
+    seen="|$("$xwin" outer "$@" | tr '\n' '|')"
+    seen=${seen%|}
+    missing=""
+    for want in "${wants[@]}"; do
+      [[ "$seen|" == *"|$want|"* ]] && continue
+      # metacity, marco, mutter and kwin hold every window wholly on the
+      # screen, icewm its client area inside the work area, xfwm4 29
+      # pixels of it on the screen.
+      [ -n "${WM_ONSCREEN:-}" ] && held_inside "$want" "$seen" && continue
+      missing=$want
+    done
+    [ -z "$missing" ]
+  }
   check_places() {
-    local _ seen first="" missing windows wants want stop look stops=1 looks=100
+    local _ seen first="" missing windows wants stop look stops=1 looks=100
     windows=$(followers)
     # The window manager carries out the tick's moves in its own time: looked
     # at until the followers are there, for up to 10 s; a failure gives the
@@ -410,19 +416,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       wanted_places
       for ((look = 0; look < looks; look++)); do
         # shellcheck disable=SC2086
-        seen="|$("$xwin" outer $windows | tr '\n' '|')"
-        seen=${seen%|}
+        at_tick $windows && break 2
         first=${first:-$seen}
-        missing=""
-        for want in "${wants[@]}"; do
-          [[ "$seen|" == *"|$want|"* ]] && continue
-          # metacity, marco, mutter and kwin hold every window wholly on the
-          # screen, icewm its client area inside the work area, xfwm4 29
-          # pixels of it on the screen.
-          [ -n "${WM_ONSCREEN:-}" ] && held_inside "$want" "$seen" && continue
-          missing=$want
-        done
-        [ -z "$missing" ] && break 2
         sleep 0.1
       done
     done
@@ -601,8 +596,9 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       fi
       no_attention
       # A click on a follower leaves the focus where it was: 12, 60 into it,
-      # at a stop (carried_out_stop) where that point is on the screen (off it, the pointer stops at the edge, where
-      # fvwm turns to the next page of its desktop); up to 50 stops.
+      # at a stop (carried_out_stop) where that point is on the screen (off
+      # it, the pointer stops at the edge, where fvwm turns to the next page
+      # of its desktop); up to 50 stops.
       for w in $(followers); do
         at=""
         for _ in {1..50}; do

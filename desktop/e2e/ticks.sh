@@ -53,9 +53,9 @@ sent() { [[ $last == *" requests "[1-9]* ]]; }
 # where none came.
 stop_at_clear_tick() {
   local _
+  read -r _ court_w court_h _ < <(grep -m1 '^court' "$2")
   for _ in {1..40}; do
     stop_after_tick "$1" "$2" || fail "the program did not stop after a tick within 5 s"
-    read -r _ court_w court_h _ < <(grep -m1 '^court' "$2")
     sent && apart "${@:3}" && probes_on_screen "$court_w" "$court_h" && return 0
     kill -CONT "$1"
     sleep 0.05
