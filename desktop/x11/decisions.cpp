@@ -114,6 +114,11 @@ bool ShiftLearner::look(QPoint outerCorner, const Frame& frame) {
   if (!learning_) return recheck(news);
   switch (news.kind) {
     case PlacementNews::Kind::AsAsked:
+      // Believed from two looks in a row: the first look at a frame may
+      // find it where the window manager put it as it mapped the window,
+      // not where it answers a request (enlightenment puts a window mapped
+      // anew where it was, and the client area where asked from then on).
+      if (!agreeing({}, 2)) break;
       stopLearning();
       return false;
     case PlacementNews::Kind::Shifted:

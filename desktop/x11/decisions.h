@@ -89,8 +89,9 @@ PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame
 // Learns, look by look, where the window manager puts a frame it is asked
 // to place (placementNews), and so the shift to add to every place asked
 // from then on. It learns about a frame that lies around the client area on
-// the left or at the top (of a told frame the tree holds, a shift only from
-// two looks in a row that agree), and gives up after 20
+// the left or at the top (no shift only from two looks in a row that find
+// the frame where asked, and of a told frame the tree holds, a shift only
+// from two looks in a row that agree), and gives up after 20
 // looks that tell nothing. A busy window manager answers requests late
 // (fvwm ten behind, for half a second): a look is matched against the last
 // few places asked, newest first. After that, kRechecks looks more are

@@ -233,8 +233,11 @@ TEST(Placement, TheShiftIsLearntForAFrameOfTheTreeOrUnseenThereAndGivenUpAfterTw
   EXPECT_FALSE(lookAt(learner, {412, 10}, {410, -8}, told));
   EXPECT_TRUE(lookAt(learner, {412, 10}, {410, -8}, told));
   EXPECT_EQ(learner.shift(), QPoint(2, 18));
-  // A window manager that places the frame as asked: one look says so.
+  // A window manager that places the frame as asked: two looks in a row
+  // say so.
   learner.reframed(told);
+  EXPECT_FALSE(lookAt(learner, {412, 40}, {412, 40}, told));
+  EXPECT_TRUE(learner.learning());
   EXPECT_FALSE(lookAt(learner, {412, 40}, {412, 40}, told));
   EXPECT_FALSE(learner.learning());
   EXPECT_EQ(learner.shift(), QPoint());
@@ -245,6 +248,12 @@ TEST(Placement, TheShiftIsLearntForAFrameOfTheTreeOrUnseenThereAndGivenUpAfterTw
   learner.reframed(unseen);
   EXPECT_TRUE(learner.learning());
   EXPECT_TRUE(lookAt(learner, {412, 10}, {410, -8}, unseen));
+  EXPECT_EQ(learner.shift(), QPoint(2, 18));
+  // Mapped anew, enlightenment first puts the frame where the window was
+  // (where it was last asked), then the client area where asked.
+  learner.reframed(unseen);
+  EXPECT_FALSE(lookAt(learner, {268, 396}, {268, 396}, unseen));
+  EXPECT_TRUE(lookAt(learner, {256, 348}, {254, 330}, unseen));
   EXPECT_EQ(learner.shift(), QPoint(2, 18));
   Frame bottomOnly;  // a frame that moves no corner
   bottomOnly.bottom = 4;
@@ -270,8 +279,12 @@ TEST(Placement, TheShiftIsLearntForAFrameOfTheTreeOrUnseenThereAndGivenUpAfterTw
   EXPECT_FALSE(learner.learning());
   EXPECT_EQ(learner.shift(), QPoint());
 
-  learner.reframed(i3);
-  EXPECT_FALSE(lookAt(learner, {412, 10}, {412, 10}, i3));  // where asked: nothing to add
+  learner.reframed(i3);  // where asked, twice: nothing to add
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {412, 10}, i3));
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {0, 0}, i3));  // tells nothing, and breaks the row
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {412, 10}, i3));
+  EXPECT_TRUE(learner.learning());
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {412, 10}, i3));
   EXPECT_FALSE(learner.learning());
 }
 

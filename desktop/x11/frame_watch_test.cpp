@@ -173,7 +173,11 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
          },
          {}},
         {[](FrameWatch& w) {
-           // As asked at the first look: the learning ends.
+           // As asked at two looks in a row: the learning ends.
+           return w.barLooked(Look::BarPlace, {barFrame(), false, false}, kBar);
+         },
+         {}},
+        {[](FrameWatch& w) {
            return w.barLooked(Look::BarPlace, {barFrame(), false, false}, kBar);
          },
          {.learningOver = true}},
