@@ -256,6 +256,18 @@ void Window::mapAgain() {
   commit();
   x_.flush();
   carryOut(frame_.mappedAgain(facts()));
+  // Until the window manager has managed it anew, the window shows the
+  // state it had: enlightenment on a busy machine had not let it go in the
+  // second waited for, and still listed it iconic at the new map, which
+  // would have it withdrawn and mapped once more. Away again only once seen
+  // back, or still so a second later.
+  if (!staysAround_) return;
+  mappedAnew_ = true;
+  ui_.lockedAfter(1000, &widget_, [this] {
+    if (!mappedAnew_) return;
+    mappedAnew_ = false;
+    if (!closed_ && !withdrawing_ && x_.iconic(window_)) minimized_ = true;
+  });
 }
 
 void Window::stateChanged() {
@@ -271,8 +283,9 @@ void Window::stateChanged() {
     // Traced as it goes and as the window manager shows it again: the
     // tests wait for each.
     const bool away = now.hidden || x_.iconic(window_);
-    if (away) minimized_ = true;
-    if (away != awayTraced_) {
+    if (!away) mappedAnew_ = false;
+    if (away && !mappedAnew_) minimized_ = true;  // the state it had, while mapped anew
+    if (away != awayTraced_ && !mappedAnew_) {
       awayTraced_ = away;
       trace_.line(std::string(away ? "minimized " : "unminimized ") + traceName_);
     }

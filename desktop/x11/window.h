@@ -166,6 +166,7 @@ class Window final : public desktop::WindowOps {
   int leaveAsksLeft_ = 0;  // asks to leave maximized after the restore
   bool staysAround_ = false, minimized_ = false, closed_ = false, withdrawing_ = false;
   bool awayTraced_ = false;  // a follower's last `minimized` or `unminimized` line
+  bool mappedAnew_ = false;  // mapped again, and not yet seen shown by the window manager
   int minimumClientHeight_ = 1;
   bool mapSeen_ = false;  // mapped at least once
   int border_ = 0;        // the window's own X border, as last configured
