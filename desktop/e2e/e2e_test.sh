@@ -600,17 +600,18 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # it, the pointer stops at the edge, where fvwm turns to the next page
       # of its desktop); up to 50 stops.
       for w in $(followers); do
-        at=""
+        at="" rect=""
         for _ in {1..50}; do
           if carried_out_stop; then
-            read -r fx fy _ _ <<<"$(outer "$w")"
+            rect=$(outer "$w")
+            read -r fx fy _ _ <<<"$rect"
             fx=$((fx + 12)) fy=$((fy + 60))
             [ $fx -ge 0 ] && [ $fx -lt "$sw" ] && [ $fy -ge 0 ] && [ $fy -lt "$sh" ] && { at="$fx $fy"; break; }
           fi
           kill -CONT "$pid"
           sleep 0.1
         done
-        [ -n "$at" ] || fail "no tick carried out with follower $w's point on the screen at 50 stops"
+        [ -n "$at" ] || fail "no tick carried out with follower $w's point on the screen at 50 stops (last at '$rect')"
         point_to "$fx" "$fy"
         xdotool click 1
         kill -CONT "$pid"
