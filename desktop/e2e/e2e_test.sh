@@ -28,7 +28,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   pid="" started=""  # the program, and the window managers a scenario starts
   trap 'for p in $started; do kill "$p" 2>/dev/null; done; stop_program; rm -rf "$work"' EXIT
   # A failure says what, then the trace's event lines (its ticks and
-  # frames left out) for the cause.
+  # frames left out) and its last five ticks, for the cause.
   # xwininfo without a window asks for one to be clicked, and waits: a
   # window the checks did not find is a failure, not a hang.
   xwininfo() {
@@ -37,7 +37,10 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   }
   fail() {
     echo "FAIL [${label:-$scenario}]: $*" >&2
-    [ -f "$trace" ] && grep -v '^tick \|^frame ' "$trace" | sed 's/^/  trace: /' >&2
+    if [ -f "$trace" ]; then
+      grep -v '^tick \|^frame ' "$trace" | sed 's/^/  trace: /' >&2
+      grep '^tick ' "$trace" | tail -n 5 | sed 's/^/  trace, the last ticks: /' >&2
+    fi
     exit 1
   }
   # The scenario's bound (timeout, below) ends it with SIGTERM: it says
@@ -595,18 +598,23 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         [ -n "${SCREENSHOT:-}" ] && import -window root "$SCREENSHOT"
       fi
       no_attention
-      # A click on a follower leaves the focus where it was: 12, 60 into it,
-      # at a stop (carried_out_stop) where that point is on the screen (off
-      # it, the pointer stops at the edge, where fvwm turns to the next page
-      # of its desktop); up to 50 stops.
+      # A click on a follower leaves the focus where it was: 12 into it from
+      # the left and 60 down, or less where that is past the screen's
+      # bottom (5 short of the edge: the puck and the paddles hang over it,
+      # the puck for seconds at a time), but into a paddle 40 down at
+      # least, past any title bar, where a press starts the window
+      # manager's move; at a stop (carried_out_stop) where that point is on
+      # the screen (off it, the pointer stops at the edge, where fvwm turns
+      # to the next page of its desktop); up to 50 stops.
       for w in $(followers); do
-        at="" rect=""
+        at="" rect="" least=40
+        [ "$w" = "$puck" ] && least=0
         for _ in {1..50}; do
           if carried_out_stop; then
             rect=$(outer "$w")
             read -r fx fy _ _ <<<"$rect"
-            fx=$((fx + 12)) fy=$((fy + 60))
-            [ $fx -ge 0 ] && [ $fx -lt "$sw" ] && [ $fy -ge 0 ] && [ $fy -lt "$sh" ] && { at="$fx $fy"; break; }
+            top=$fy fx=$((fx + 12)) fy=$((fy + 60 < sh - 5 ? fy + 60 : sh - 5))
+            [ $fx -ge 0 ] && [ $fx -lt "$sw" ] && [ $fy -ge 0 ] && [ $fy -ge $((top + least)) ] && { at="$fx $fy"; break; }
           fi
           kill -CONT "$pid"
           sleep 0.1
