@@ -157,11 +157,13 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   }
   # stopped_clear X Y: returns, the program stopped (carried_out_stop), once
   # no follower covers X, Y (they stay above every window and pass over
-  # the bar; stopped, none moves in), for up to 50 stops. click_clear X Y: a
-  # click there then.
+  # the bar; stopped, none moves in), for up to 50 stops or 20 s (under twm
+  # a stop may take 7 s, and a scenario clicks so up to three times within
+  # its 90 s). click_clear X Y: a click there then.
   stopped_clear() {
-    local _ x y w h covered
+    local _ x y w h covered until=$((SECONDS + 20))
     for _ in {1..50}; do
+      [ $SECONDS -lt $until ] || break
       if carried_out_stop; then
         covered=""
         # shellcheck disable=SC2046
@@ -173,7 +175,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       kill -CONT "$pid"
       sleep 0.1
     done
-    fail "no tick carried out with no follower over $1 $2 at 50 stops"
+    fail "no tick carried out with no follower over $1 $2 in 50 stops or 20 s"
   }
   click_clear() {
     stopped_clear "$1" "$2"
