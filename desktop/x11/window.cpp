@@ -157,6 +157,12 @@ void Window::commit() {
 
 void Window::showAgain() {
   if (closed_ || withdrawing_) return;
+  // Already shown again: a window manager may mark a window minimized by
+  // two state changes, and the second can mark it once more after the
+  // first has been answered by a map, which herbstluftwm carried out
+  // within 17 ms. Nothing to do, where a window kept mapped would be
+  // withdrawn and mapped again for nothing.
+  if (!states_.now().hidden && !x_.iconic(window_)) return;
   if (x_.mapped(window_)) {
     // Kept mapped inside its hidden frame (muffin, enlightenment): the X
     // server tells no window manager of a map of a mapped window. Withdrawn
