@@ -327,8 +327,14 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     done
     echo "$w"
   }
-  # uncovered WINDOW: stops the program at a moment when no paddle window
-  # overlaps WINDOW (trying for up to two seconds); whether it found one.
+  # uncovered WINDOW SIZE: stops the program at a moment when no paddle
+  # window overlaps WINDOW and WINDOW's middle SIZE x SIZE square lies on
+  # the screen from side to side (trying for up to two seconds); whether it
+  # found one. The puck's picture box shows the dancer's background alone
+  # in its left 13 to 30 columns (of 100, as the dancer moves): the sliver
+  # of a puck turning at the screen's right edge holds one colour. Hanging
+  # over the bottom edge, as it does for seconds, it keeps 14 rows or more
+  # on the screen, which hold 14 colours or more.
   uncovered() {
     local x y w h px py pw ph covered paddles
     paddles=$(named ' ')
@@ -339,6 +345,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # shellcheck disable=SC2086
       {
         read -r x y w h
+        [ $((x + (w - $2) / 2)) -ge 0 ] && [ $((x + (w + $2) / 2)) -le "$sw" ] || covered=1
         while read -r px py pw ph; do
           [ $px -lt $((x + w)) ] && [ $x -lt $((px + pw)) ] && [ $py -lt $((y + h)) ] && [ $y -lt $((py + ph)) ] && covered=1
         done
@@ -578,7 +585,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
           # uncovered, shows what the paddle left: looked at again, up to
           # three stops.
           for _ in 1 2 3; do
-            uncovered "$puck" || fail "the paddles covered the puck for two seconds"
+            uncovered "$puck" "$(px 100)" || fail "the paddles covered the puck, or it stood past the screen's side, for two seconds"
             box=$("$xwin" picture "$puck" "$(px 100)") || fail "no picture of the puck"
             kill -CONT "$pid"
             [ "${box%% *}" -ge 8 ] && break
