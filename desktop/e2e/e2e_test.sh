@@ -185,12 +185,15 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   }
   # point_to X Y: the pointer moved to X, Y on the screen, back once it is
   # there (5 s, a busy machine). xdotool's own --sync waits for the pointer
-  # to move, for ever where it is there already.
+  # to move, for ever where it is there already. Moved again while it is
+  # elsewhere: enlightenment warps it into a window it gives the focus (the
+  # About box), in steps over some 0.4 s, and on a busy machine that came
+  # after the move and left the pointer in the box.
   point_to() {
     local _
-    xdotool mousemove "$1" "$2"
     for _ in {1..50}; do
       [[ $(xdotool getmouselocation) == "x:$1 y:$2 "* ]] && return 0
+      xdotool mousemove "$1" "$2"
       sleep 0.1
     done
     fail "the pointer was not at $1 $2 within 5 s: $(xdotool getmouselocation)"
