@@ -330,34 +330,34 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     done
     echo "$w"
   }
-  # uncovered WINDOW SIZE: stops the program at a moment when no paddle
-  # window overlaps WINDOW and WINDOW's middle SIZE x SIZE square lies on
-  # the screen from side to side (trying for up to two seconds); whether it
-  # found one. The puck's picture box shows the dancer's background alone
-  # in its left 13 to 30 columns (of 100, as the dancer moves): the sliver
-  # of a puck turning at the screen's right edge holds one colour. Hanging
-  # over the bottom edge, as it does for seconds, it keeps 14 rows or more
-  # on the screen, which hold 14 colours or more.
-  uncovered() {
-    local x y w h px py pw ph covered paddles
+  # puck_picture WINDOW SIZE: stops the program at a moment when no paddle
+  # window overlaps WINDOW and enough of WINDOW's middle SIZE x SIZE square
+  # is on the screen (zopzap-test-xwin picture), and prints that picture;
+  # for up to 20 s: the puck hangs over the bottom edge for seconds at a
+  # time, moving level (over 8 hours of the rally, 0.3 % of its stays low
+  # lasted 10 s or more).
+  puck_picture() {
+    local x y w h px py pw ph covered paddles picture until=$((SECONDS + 20))
     paddles=$(named ' ')
-    for _ in {1..20}; do
+    while [ $SECONDS -lt $until ]; do
       kill -STOP "$pid"
       covered=""
       # WINDOW's rectangle first, then the paddles'.
       # shellcheck disable=SC2086
       {
         read -r x y w h
-        [ $((x + (w - $2) / 2)) -ge 0 ] && [ $((x + (w + $2) / 2)) -le "$sw" ] || covered=1
         while read -r px py pw ph; do
           [ $px -lt $((x + w)) ] && [ $x -lt $((px + pw)) ] && [ $py -lt $((y + h)) ] && [ $y -lt $((py + ph)) ] && covered=1
         done
       } < <("$xwin" outer "$1" $paddles)
-      [ -z "$covered" ] && return 0
+      if [ -z "$covered" ]; then
+        picture=$("$xwin" picture "$1" "$2") || fail "no picture of the puck"
+        [ "$picture" != off ] && { echo "$picture"; return 0; }
+      fi
       kill -CONT "$pid"
       sleep 0.1
     done
-    return 1
+    fail "no stop in 20 s with the puck uncovered and its picture box on the screen"
   }
   no_attention() {
     for w in $(ours); do
@@ -588,8 +588,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
           # uncovered, shows what the paddle left: looked at again, up to
           # three stops.
           for _ in 1 2 3; do
-            uncovered "$puck" "$(px 100)" || fail "the paddles covered the puck, or it stood past the screen's side, for two seconds"
-            box=$("$xwin" picture "$puck" "$(px 100)") || fail "no picture of the puck"
+            box=$(puck_picture "$puck" "$(px 100)") || exit 1
             kill -CONT "$pid"
             [ "${box%% *}" -ge 8 ] && break
             sleep 0.1

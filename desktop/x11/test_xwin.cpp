@@ -18,7 +18,10 @@
 //                                  what the screen shows of the window:
 //                                  "colours checksum", the number of
 //                                  distinct colours and a checksum of the
-//                                  pixels (equal pictures, equal sums)
+//                                  pixels (equal pictures, equal sums);
+//                                  "off" where the screen cuts the square
+//                                  at a side, or leaves fewer than 14 of
+//                                  each 100 of its rows
 //   zopzap-test-xwin unmaps MS ID...
 //                                  watches the windows for MS milliseconds
 //                                  at most: "ready" once it listens, then
@@ -155,9 +158,10 @@ bool printOuter(xcb_connection_t* c, xcb_window_t w, xcb_atom_t extentsAtom) {
 
 // "colours checksum" of the SIZE x SIZE square in the window's middle, the
 // part of it inside the window (a frame may leave the client area smaller)
-// and on the screen (the X server shows nothing of the rest); false if the
-// window is gone or none of the square is left. A 24-bit screen's pixels,
-// as xcb gives them in Z format: 32 bits each, the top byte unused.
+// and on the screen (the X server shows nothing of the rest), or "off"
+// where too little of it is left; false if the window is gone. A 24-bit
+// screen's pixels, as xcb gives them in Z format: 32 bits each, the top
+// byte unused.
 bool printPicture(xcb_connection_t* c, xcb_window_t w, int size) {
   const auto geometry = own(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
   if (!geometry || size < 1) return false;
@@ -172,7 +176,14 @@ bool printPicture(xcb_connection_t* c, xcb_window_t w, int size) {
       std::min({squareLeft + size, int{geometry->width}, screen->width_in_pixels - origin->dst_x});
   const int bottom =
       std::min({squareTop + size, int{geometry->height}, screen->height_in_pixels - origin->dst_y});
-  if (right <= left || bottom <= top) return false;
+  // Too little of the puck's picture box to tell: its left columns show the
+  // dancer's background alone (a puck turning at the screen's right edge),
+  // its top few rows the box's edge (a puck with a title bar hanging over
+  // the bottom edge); 12 rows have held 10 colours or more, 14 rows 14.
+  if (left != squareLeft || right != squareLeft + size || (bottom - top) * 100 < size * 14) {
+    std::printf("off\n");
+    return true;
+  }
   const int width = right - left, height = bottom - top;
   const auto image = own(
       xcb_get_image_reply(c,
