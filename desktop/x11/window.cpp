@@ -171,11 +171,16 @@ void Window::showAgain() {
     return;
   }
   // Mapping an iconic window asks the window manager to show it again.
-  // Looked at a second later (after any animation: wmaker): one still
-  // iconic is shown again at the next commit.
   x_.map(window_);
   x_.flush();
+  lookForIconicLater();
+}
+
+void Window::lookForIconicLater() {
+  // After any animation (wmaker), and after a window manager behind on a
+  // busy machine has managed a window mapped anew (enlightenment).
   ui_.lockedAfter(1000, &widget_, [this] {
+    mappedAnew_ = false;
     if (!closed_ && !withdrawing_ && x_.iconic(window_)) minimized_ = true;
   });
 }
@@ -269,11 +274,7 @@ void Window::mapAgain() {
   // back, or still so a second later.
   if (!staysAround_) return;
   mappedAnew_ = true;
-  ui_.lockedAfter(1000, &widget_, [this] {
-    if (!mappedAnew_) return;
-    mappedAnew_ = false;
-    if (!closed_ && !withdrawing_ && x_.iconic(window_)) minimized_ = true;
-  });
+  lookForIconicLater();
 }
 
 void Window::stateChanged() {

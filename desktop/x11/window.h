@@ -147,6 +147,9 @@ class Window final : public desktop::WindowOps {
   void mapAgain();
   // A minimized window shown again (on the user-interface thread).
   void showAgain();
+  // A second after a map meant to show the window again: one still iconic
+  // is shown again at the next commit, and its states count from then on.
+  void lookForIconicLater();
 
   const char* traceName_;
   QWidget& widget_;  // only ever called in work handed to UiWork
