@@ -74,7 +74,9 @@ TEST(FormCreate, CapturesThenSeedsThenServesOnTheDescriptionCourtThenFitsIt) {
        {Case{{1920, 1080}, 1, {1920, 1080}}, Case{{1366, 768}, 1, {1366, 768}},
         Case{{0, 0}, 1, {800, 400}}, Case{{1920, 0}, 1, {800, 400}}, Case{{0, 1080}, 1, {800, 400}},
         Case{{3840, 2160}, 2, {1920, 1080}}, Case{{2880, 1620}, 1.5, {1920, 1080}},
-        Case{{3841, 2159}, 2, {1920, 1079}}, Case{{1366, 768}, 1.25, {1092, 614}}}) {
+        Case{{3841, 2159}, 2, {1920, 1079}}, Case{{1366, 768}, 1.25, {1092, 614}},
+        // 2112 / 1.1 falls just below 1920 in floating point.
+        Case{{2112, 1188}, 1.1, {1920, 1080}}}) {
     RecordingPlatform p;
     p.capture = {c.capture, c.scale};
     MainFormHandlers handlers(p);

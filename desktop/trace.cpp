@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace desktop {
 
@@ -23,7 +24,9 @@ void askStopAfterTick(int) {
 
 }  // namespace
 
-Trace::Trace(const QElapsedTimer& clock) : clock_(clock) {
+Trace::Trace(const QElapsedTimer& clock, std::function<void()> stop)
+    : clock_(clock), stop_(std::move(stop)) {
+  if (!stop_) stop_ = [] { raise(SIGSTOP); };
   if (const char* path = std::getenv("ZOPZAP_TRACE"); path != nullptr && *path != '\0') {
     // Never waiting: a FIFO without a reader is refused at once (ENXIO), and
     // lines a full pipe cannot take are lost rather than waited for.
@@ -53,7 +56,7 @@ void Trace::tick(const rally::Rally& r, int requests) {
   std::fprintf(file_, "tick %lld puck %d %d green %d %d red %d %d requests %d\n",
                static_cast<long long>(clock_.elapsed()), r.Puck.Left, r.Puck.Top, r.SpGreen.Left,
                r.SpGreen.Top, r.SpRed.Left, r.SpRed.Top, requests);
-  if (stopAfterTick.exchange(false)) raise(SIGSTOP);
+  if (stopAfterTick.exchange(false)) stop_();
 }
 
 void Trace::frame(std::size_t index) {
@@ -73,7 +76,7 @@ void Trace::stopAt(std::string_view text) {
   if (text.size() > stopWord_.size() && text[stopWord_.size()] != ' ') return;
   stopWord_.clear();
   // The line is out already (whole lines are flushed as written).
-  raise(SIGSTOP);
+  stop_();
 }
 
 }  // namespace desktop

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,9 @@ namespace desktop {
 class Trace {
  public:
   // Times are `clock`'s elapsed milliseconds. A file that cannot be opened
-  // is reported on stderr, and the trace stays off.
-  explicit Trace(const QElapsedTimer& clock);
+  // is reported on stderr, and the trace stays off. `stop` is how the
+  // process stops itself; empty: SIGSTOP (tests count the stops instead).
+  explicit Trace(const QElapsedTimer& clock, std::function<void()> stop = {});
   ~Trace();
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
@@ -42,6 +44,7 @@ class Trace {
   void stopAt(std::string_view text);
 
   const QElapsedTimer& clock_;
+  std::function<void()> stop_;
   std::FILE* file_ = nullptr;
   std::string stopWord_;  // empty: never, or stopped already
 };

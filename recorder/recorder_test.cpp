@@ -129,6 +129,32 @@ TEST(ShowRecording, ShowsTheBlackWindowThenTheBarAndTheWindowsOnTheirSprites) {
   }
 }
 
+// The sizes a recording is refused at, each with its own reason, before
+// anything is written: a GIF's side, either way, then the pixels a frame.
+TEST(RecordingSize, RefusesASideBeyondAGifsThenTooManyPixels) {
+  const struct Case {
+    std::int64_t width, height;
+    const char* says;  // empty: accepted
+  } cases[] = {
+      {4096, 4096, ""},
+      {65535, 256, ""},
+      {256, 65535, ""},
+      {65536, 200, "at most 65535 pixels a side"},
+      {200, 65536, "at most 65535 pixels a side"},
+      {4097, 4096, "at most 16777216 pixels (4096 x 4096)"},
+      {65535, 65535, "at most 16777216 pixels"},
+  };
+  for (const Case& c : cases) {
+    const std::string said = recordingSizeError(c.width, c.height).message();
+    if (*c.says == '\0') {
+      EXPECT_EQ(said, "") << c.width << " x " << c.height;
+    } else {
+      EXPECT_NE(said.find(c.says), std::string::npos)
+          << c.width << " x " << c.height << ": " << said;
+    }
+  }
+}
+
 // A recording that fails leaves what was at its path as it was, and no
 // temporary file.
 TEST(GifRecording, FailsWholeAndKeepsTheOldFile) {

@@ -170,6 +170,10 @@ TEST(Frames, ExtentsStandWhereTheTreeShowsNoFrameOrOneTheyFit) {
        {30, 100},
        false},
       {"no room left down", told(76, 76, 127, 109), tree(0, 0, 0, 0), {125, 121}, false},
+      // Sides that take the whole outer size leave no client area either.
+      {"exactly the outer width across", told(15, 15, 0, 0), tree(0, 0, 0, 0), {30, 100}, false},
+      {"exactly the outer height down", told(0, 0, 60, 40), tree(0, 0, 0, 0), {30, 100}, false},
+      {"one pixel left across", told(15, 14, 0, 0), tree(0, 0, 0, 0), {30, 100}, true},
       {"a frame still being built", told(1, 1, 20, 1), building, {30, 100}, true},
   };
   for (const Case& c : cases) {
