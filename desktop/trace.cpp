@@ -25,9 +25,14 @@ void askStopAfterTick(int) {
 }  // namespace
 
 Trace::Trace(const QElapsedTimer& clock, std::function<void()> stop)
+    : Trace(clock, std::getenv("ZOPZAP_TRACE"), std::getenv("ZOPZAP_TRACE_STOP"), std::move(stop)) {
+}
+
+Trace::Trace(const QElapsedTimer& clock, const char* path, const char* stopWord,
+             std::function<void()> stop)
     : clock_(clock), stop_(std::move(stop)) {
   if (!stop_) stop_ = [] { raise(SIGSTOP); };
-  if (const char* path = std::getenv("ZOPZAP_TRACE"); path != nullptr && *path != '\0') {
+  if (path != nullptr && *path != '\0') {
     // Never waiting: a FIFO without a reader is refused at once (ENXIO), and
     // lines a full pipe cannot take are lost rather than waited for.
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -37,7 +42,7 @@ Trace::Trace(const QElapsedTimer& clock, std::function<void()> stop)
                    std::strerror(errno));
     } else {
       std::setvbuf(file_, nullptr, _IOLBF, 0);  // whole lines, for readers that follow the file
-      if (const char* word = std::getenv("ZOPZAP_TRACE_STOP"); word != nullptr) stopWord_ = word;
+      if (stopWord != nullptr) stopWord_ = stopWord;
       struct sigaction asked = {};
       asked.sa_handler = askStopAfterTick;
       asked.sa_flags = SA_RESTART;

@@ -28,6 +28,10 @@ class Trace {
   // is reported on stderr, and the trace stays off. `stop` is how the
   // process stops itself; empty: SIGSTOP (tests count the stops instead).
   explicit Trace(const QElapsedTimer& clock, std::function<void()> stop = {});
+  // The same to `path` (off where null or empty), stopping at `stopWord`
+  // (never where null), whatever the environment says.
+  Trace(const QElapsedTimer& clock, const char* path, const char* stopWord,
+        std::function<void()> stop);
   ~Trace();
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;

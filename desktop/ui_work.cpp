@@ -5,9 +5,18 @@
 
 namespace desktop {
 
+UiWork::UiWork(std::function<void(Work)> runLocked, StartTimer startTimer)
+    : runLocked_(std::move(runLocked)), startTimer_(std::move(startTimer)) {
+  if (!startTimer_) {
+    startTimer_ = [](int ms, QObject* context, Work fire) {
+      QTimer::singleShot(ms, context, std::move(fire));
+    };
+  }
+}
+
 void UiWork::lockedAfter(int ms, QObject* context, Work work) {
   add([this, ms, context, work = std::move(work)] {
-    QTimer::singleShot(ms, context, [this, work] { runLocked_(work); });
+    startTimer_(ms, context, [this, work] { runLocked_(work); });
   });
 }
 

@@ -14,9 +14,13 @@ namespace desktop {
 class UiWork {
  public:
   using Work = std::function<void()>;
+  // Starts a single-shot timer of `ms` on the user-interface thread that
+  // runs `fire`, unless `context` is gone by then.
+  using StartTimer = std::function<void(int ms, QObject* context, Work fire)>;
   // `runLocked(work)` runs `work` with the lock held, on the calling
-  // (user-interface) thread, and then the UiWork it gave.
-  explicit UiWork(std::function<void(Work)> runLocked) : runLocked_(std::move(runLocked)) {}
+  // (user-interface) thread, and then the UiWork it gave. `startTimer`:
+  // Qt's single-shot timers where empty; tests hand in a clock of their own.
+  explicit UiWork(std::function<void(Work)> runLocked, StartTimer startTimer = {});
 
   void add(Work work) { queue_.push_back(std::move(work)); }
   // `work` runs with the lock held `ms` from now.
@@ -28,6 +32,7 @@ class UiWork {
 
  private:
   std::function<void(Work)> runLocked_;
+  StartTimer startTimer_;
   std::vector<Work> queue_;
 };
 

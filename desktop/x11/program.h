@@ -17,10 +17,10 @@
 #include "desktop/program.h"
 #include "gif/decode.h"
 #include "widgets/widgets.h"
-#include "x11/connection.h"
 #include "x11/puck_frames.h"
 #include "x11/puck_window.h"
 #include "x11/window.h"
+#include "x11/xcb_connection.h"
 
 namespace x11 {
 
@@ -45,7 +45,7 @@ class Program final : public desktop::Program, private QAbstractNativeEventFilte
   // What the game timer's thread and the user-interface thread share.
   struct Shared {
     explicit Shared(xcb_connection_t* connection) : x(connection) {}
-    Connection x;
+    XcbConnection x;
     std::optional<Window> mainWindow, rightPaddleWindow, leftPaddleWindow, puckWindow;
     std::optional<PuckFrames> puckFrames;
     // The puck's pictures on the server tell of their first exposure, where

@@ -1,4 +1,4 @@
-#include "x11/connection.h"
+#include "x11/xcb_connection.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,11 +9,11 @@
 
 namespace x11 {
 
-xcb_window_t Connection::root() const {
+xcb_window_t XcbConnection::root() const {
   return xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
 }
 
-xcb_atom_t Connection::atom(const std::string& name) {
+xcb_atom_t XcbConnection::atom(const std::string& name) {
   if (const auto known = atoms_.find(name); known != atoms_.end()) return known->second;
   const auto cookie = xcb_intern_atom(x_, 0, static_cast<std::uint16_t>(name.size()), name.data());
   const auto reply = own(xcb_intern_atom_reply(x_, cookie, nullptr));
@@ -21,28 +21,29 @@ xcb_atom_t Connection::atom(const std::string& name) {
   return atoms_[name] = reply->atom;
 }
 
-void Connection::changeProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                                std::uint8_t format, std::uint32_t count, const void* data) {
+void XcbConnection::changeProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                   std::uint8_t format, std::uint32_t count, const void* data) {
   xcb_change_property(x_, XCB_PROP_MODE_REPLACE, window, property, type, format, count, data);
   ++requests_;
 }
 
-void Connection::deleteProperty(xcb_window_t window, xcb_atom_t property) {
+void XcbConnection::deleteProperty(xcb_window_t window, xcb_atom_t property) {
   xcb_delete_property(x_, window, property);
   ++requests_;
 }
 
-void Connection::configure(xcb_window_t window, std::uint16_t mask, const std::uint32_t* values) {
+void XcbConnection::configure(xcb_window_t window, std::uint16_t mask,
+                              const std::uint32_t* values) {
   xcb_configure_window(x_, window, mask, values);
   ++requests_;
 }
 
-void Connection::setBackgroundPixel(xcb_window_t window, std::uint32_t pixel) {
+void XcbConnection::setBackgroundPixel(xcb_window_t window, std::uint32_t pixel) {
   xcb_change_window_attributes(x_, window, XCB_CW_BACK_PIXEL, &pixel);
   ++requests_;
 }
 
-bool Connection::takesRgb32(xcb_window_t window) {
+bool XcbConnection::takesRgb32(xcb_window_t window) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const auto attributes =
       own(xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, window), nullptr));
@@ -67,8 +68,8 @@ bool Connection::takesRgb32(xcb_window_t window) {
   return false;
 }
 
-xcb_pixmap_t Connection::createPixmap(xcb_window_t window, int width, int height,
-                                      const std::uint32_t* pixels) {
+xcb_pixmap_t XcbConnection::createPixmap(xcb_window_t window, int width, int height,
+                                         const std::uint32_t* pixels) {
   const xcb_pixmap_t pixmap = xcb_generate_id(x_);
   xcb_create_pixmap(x_, 24, pixmap, window, static_cast<std::uint16_t>(width),
                     static_cast<std::uint16_t>(height));
@@ -96,13 +97,13 @@ xcb_pixmap_t Connection::createPixmap(xcb_window_t window, int width, int height
   return pixmap;
 }
 
-void Connection::freePixmap(xcb_pixmap_t pixmap) {
+void XcbConnection::freePixmap(xcb_pixmap_t pixmap) {
   xcb_free_pixmap(x_, pixmap);
   ++requests_;
 }
 
-xcb_window_t Connection::createChild(xcb_window_t parent, int width, int height,
-                                     xcb_pixmap_t background, std::uint32_t eventMask) {
+xcb_window_t XcbConnection::createChild(xcb_window_t parent, int width, int height,
+                                        xcb_pixmap_t background, std::uint32_t eventMask) {
   const xcb_window_t child = xcb_generate_id(x_);
   const std::uint32_t values[] = {background, eventMask};  // in the order of their bits
   xcb_create_window(x_, XCB_COPY_FROM_PARENT, child, parent, 0, 0,
@@ -114,12 +115,12 @@ xcb_window_t Connection::createChild(xcb_window_t parent, int width, int height,
   return child;
 }
 
-void Connection::destroy(xcb_window_t window) {
+void XcbConnection::destroy(xcb_window_t window) {
   xcb_destroy_window(x_, window);
   ++requests_;
 }
 
-bool Connection::copyRootArea(int x, int y, int width, int height) {
+bool XcbConnection::copyRootArea(int x, int y, int width, int height) {
   if (width <= 0 || height <= 0 || width > 0xffff || height > 0xffff) return false;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_)).data;
   const xcb_pixmap_t copy = xcb_generate_id(x_);
@@ -141,19 +142,19 @@ bool Connection::copyRootArea(int x, int y, int width, int height) {
   return true;
 }
 
-std::uint32_t Connection::eventMaskOf(xcb_window_t window) {
+std::uint32_t XcbConnection::eventMaskOf(xcb_window_t window) {
   const auto reply =
       own(xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, window), nullptr));
   return reply ? reply->your_event_mask : 0;
 }
 
-void Connection::setEventMask(xcb_window_t window, std::uint32_t mask) {
+void XcbConnection::setEventMask(xcb_window_t window, std::uint32_t mask) {
   xcb_change_window_attributes(x_, window, XCB_CW_EVENT_MASK, &mask);
   ++requests_;
 }
 
-void Connection::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
-                                     std::array<std::uint32_t, 5> data) {
+void XcbConnection::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
+                                        std::array<std::uint32_t, 5> data) {
   xcb_client_message_event_t event{};
   event.response_type = XCB_CLIENT_MESSAGE;
   event.format = 32;
@@ -166,8 +167,8 @@ void Connection::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
   ++requests_;
 }
 
-std::vector<std::uint32_t> Connection::valuesOf(xcb_window_t window, xcb_atom_t property,
-                                                xcb_atom_t type) {
+std::vector<std::uint32_t> XcbConnection::valuesOf(xcb_window_t window, xcb_atom_t property,
+                                                   xcb_atom_t type) {
   const auto cookie = xcb_get_property(x_, 0, window, property, type, 0, 1024);
   const auto reply = own(xcb_get_property_reply(x_, cookie, nullptr));
   if (!reply || reply->type != type || reply->format != 32) return {};
@@ -175,17 +176,18 @@ std::vector<std::uint32_t> Connection::valuesOf(xcb_window_t window, xcb_atom_t 
   return {values, values + xcb_get_property_value_length(reply.get()) / 4};
 }
 
-std::uint32_t Connection::wmState(xcb_window_t window) {
+IcccmState XcbConnection::icccmState(xcb_window_t window) {
   const xcb_atom_t wmState = atom("WM_STATE");
   const auto reply = own(
       xcb_get_property_reply(x_, xcb_get_property(x_, 0, window, wmState, wmState, 0, 1), nullptr));
   if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4) {
-    return kWithdrawnState;
+    return IcccmState::Withdrawn;
   }
-  return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  return static_cast<IcccmState>(
+      *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())));
 }
 
-std::string Connection::windowManagerName() {
+std::string XcbConnection::windowManagerName() {
   const std::vector<xcb_window_t> check = windowsOf(root(), atom("_NET_SUPPORTING_WM_CHECK"));
   if (check.empty()) return {};
   const xcb_atom_t utf8 = atom("UTF8_STRING");
@@ -196,13 +198,13 @@ std::string Connection::windowManagerName() {
           static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
 }
 
-bool Connection::mapped(xcb_window_t window) {
+bool XcbConnection::mapped(xcb_window_t window) {
   const auto attributes =
       own(xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, window), nullptr));
   return attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
-Frame Connection::frameOf(xcb_window_t window, QSize outerSize) {
+Frame XcbConnection::frameOf(xcb_window_t window, QSize outerSize) {
   // Each look costs the user's machine a wake-up or two a round trip: the
   // questions that do not depend on each other go out together, and those
   // of each step up the tree too, so that a frame whose parent is a child of
@@ -251,19 +253,19 @@ Frame Connection::frameOf(xcb_window_t window, QSize outerSize) {
                      outerSize);
 }
 
-std::optional<QPoint> Connection::cornerOf(xcb_window_t window) {
+std::optional<QPoint> XcbConnection::cornerOf(xcb_window_t window) {
   const auto at = own(xcb_translate_coordinates_reply(
       x_, xcb_translate_coordinates(x_, window, root(), 0, 0), nullptr));
   if (!at) return std::nullopt;
   return QPoint(at->dst_x, at->dst_y);
 }
 
-void Connection::map(xcb_window_t window) {
+void XcbConnection::map(xcb_window_t window) {
   xcb_map_window(x_, window);
   ++requests_;
 }
 
-void Connection::withdraw(xcb_window_t window) {
+void XcbConnection::withdraw(xcb_window_t window) {
   xcb_unmap_window(x_, window);
   xcb_unmap_notify_event_t event{};
   event.response_type = XCB_UNMAP_NOTIFY;
@@ -276,11 +278,11 @@ void Connection::withdraw(xcb_window_t window) {
   requests_ += 2;
 }
 
-void Connection::flush() {
+void XcbConnection::flush() {
   xcb_flush(x_);
 }
 
-int Connection::takeRequestCount() {
+int XcbConnection::takeRequestCount() {
   const int n = requests_;
   requests_ = 0;
   return n;

@@ -1,0 +1,55 @@
+// The Connection over xcb, on Qt's own connection: xcb itself is
+// thread-safe, the program's lock keeps one caller at a time. It counts
+// the requests it sends, for the trace's requests per tick.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "x11/connection.h"
+
+namespace x11 {
+
+class XcbConnection final : public Connection {
+ public:
+  // REQUIRES: `connection` outlives this (Qt's, owned by the application).
+  explicit XcbConnection(xcb_connection_t* connection) : x_(connection) {}
+
+  xcb_window_t root() const override;
+  xcb_atom_t atom(const std::string& name) override;
+  void changeProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                      std::uint8_t format, std::uint32_t count, const void* data) override;
+  void deleteProperty(xcb_window_t window, xcb_atom_t property) override;
+  void configure(xcb_window_t window, std::uint16_t mask, const std::uint32_t* values) override;
+  void setBackgroundPixel(xcb_window_t window, std::uint32_t pixel) override;
+  bool takesRgb32(xcb_window_t window) override;
+  xcb_pixmap_t createPixmap(xcb_window_t window, int width, int height,
+                            const std::uint32_t* pixels) override;
+  void freePixmap(xcb_pixmap_t pixmap) override;
+  xcb_window_t createChild(xcb_window_t parent, int width, int height, xcb_pixmap_t background,
+                           std::uint32_t eventMask) override;
+  void destroy(xcb_window_t window) override;
+  bool copyRootArea(int x, int y, int width, int height) override;
+  std::uint32_t eventMaskOf(xcb_window_t window) override;
+  void setEventMask(xcb_window_t window, std::uint32_t mask) override;
+  void map(xcb_window_t window) override;
+  void withdraw(xcb_window_t window) override;
+  void sendToWindowManager(xcb_window_t window, xcb_atom_t type,
+                           std::array<std::uint32_t, 5> data) override;
+  std::vector<std::uint32_t> valuesOf(xcb_window_t window, xcb_atom_t property,
+                                      xcb_atom_t type) override;
+  IcccmState icccmState(xcb_window_t window) override;
+  std::string windowManagerName() override;
+  bool mapped(xcb_window_t window) override;
+  Frame frameOf(xcb_window_t window, QSize outerSize) override;
+  std::optional<QPoint> cornerOf(xcb_window_t window) override;
+  void flush() override;
+  int takeRequestCount() override;
+
+ private:
+  xcb_connection_t* x_;
+  std::map<std::string, xcb_atom_t> atoms_;
+  int requests_ = 0;
+};
+
+}  // namespace x11
