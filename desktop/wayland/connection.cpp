@@ -192,6 +192,21 @@ std::unique_ptr<Connection> Connection::open(std::string* why, int interrupt) {
            (lastLogged.empty() ? std::string(std::strerror(errno)) : lastLogged);
     return nullptr;
   }
+  return learn(display, why, interrupt);
+}
+
+std::unique_ptr<Connection> Connection::openOn(int fd, std::string* why) {
+  wl_log_set_handler_client(keepLog);
+  wl_display* display = wl_display_connect_to_fd(fd);
+  if (display == nullptr) {  // fd closed with it
+    *why = "cannot connect to the Wayland compositor: " + std::string(std::strerror(errno));
+    return nullptr;
+  }
+  return learn(display, why, -1);
+}
+
+std::unique_ptr<Connection> Connection::learn(wl_display* display, std::string* why,
+                                              int interrupt) {
   std::unique_ptr<Connection> c(new Connection(display, interrupt));
   c->xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   c->registry_ = wl_display_get_registry(display);

@@ -57,6 +57,9 @@ class Connection {
   // libwayland's own messages are kept from stderr: what it said of a
   // failed connection is part of `why`.
   static std::unique_ptr<Connection> open(std::string* why, int interrupt = -1);
+  // The same over `fd`, a socket already connected to a compositor (a
+  // test's, in this process), which the connection owns from now on.
+  static std::unique_ptr<Connection> openOn(int fd, std::string* why);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -118,6 +121,9 @@ class Connection {
 
  private:
   Connection(wl_display* display, int interrupt) : display_(display), interrupt_(interrupt) {}
+  // The globals and the output learnt on a new `display`; nullptr, with
+  // `why` said, where the compositor does not tell them.
+  static std::unique_ptr<Connection> learn(wl_display* display, std::string* why, int interrupt);
   static void global(void* data, wl_registry*, std::uint32_t name, const char* interface,
                      std::uint32_t version);
   void bindSeat(std::uint32_t name, std::uint32_t version);
