@@ -264,6 +264,45 @@ for _ in {1..20}; do
 done
 [ -n "$bar_seen" ] || fail "a follower over the bar at 20 stops: $last"
 
+# The dancer is drawn and dances: the middle of the puck's picture box,
+# looked at at stops where it lies on the screen and no paddle covers the
+# puck, holds the figure's colours and changes from stop to stop.
+# puck_box: "COLOURS HASH" of that middle, 80 court pixels square.
+puck_box() {
+  local geometry
+  geometry=$(awk -v l="$pl" -v t="$pt" -v s="$scale" \
+    'BEGIN { printf "%dx%d+%d+%d", 80 * s, 80 * s, (l + 20) * s, (t + 20) * s }')
+  echo "$(convert "$work/shot.png" -crop "$geometry" +repage -format %k info:)" \
+    "$(convert "$work/shot.png" -crop "$geometry" +repage -depth 8 rgb:- | md5sum | cut -c1-32)"
+}
+# puck_clear: whether the puck lies wholly on the screen with no paddle
+# over it (a paddle's outer size is 30 x 100, the puck's 125 x 121).
+puck_clear() {
+  [ "$pl" -ge 0 ] && [ "$pt" -ge 0 ] && [ $((pl + 125)) -le "$cw" ] && [ $((pt + 121)) -le "$ch" ] || return 1
+  local l t
+  for l in "$gl $gt" "$rl $rt"; do
+    read -r l t <<<"$l"
+    [ "$l" -lt $((pl + 125)) ] && [ $((l + 30)) -gt "$pl" ] && [ "$t" -lt $((pt + 121)) ] &&
+      [ $((t + 100)) -gt "$pt" ] && return 1
+  done
+  return 0
+}
+boxes="" clear_stops=0
+for _ in {1..20}; do
+  tick_on_screen || fail "the windows are not at one tick's places: $last"
+  if puck_clear; then
+    box=$(puck_box)
+    [ "${box%% *}" -ge 8 ] || { kill -CONT "$show"; fail "the puck's picture holds ${box%% *} colours at $last"; }
+    boxes="$boxes${box#* }"$'\n'
+    clear_stops=$((clear_stops + 1))
+  fi
+  kill -CONT "$show"
+  [ "$clear_stops" -ge 4 ] && break
+  sleep 0.3
+done
+[ "$clear_stops" -ge 4 ] || fail "the puck was clear and on the screen at $clear_stops of 20 stops"
+[ "$(sort -u <<<"$boxes" | grep -c .)" -ge 2 ] || fail "the dancer stood still at 4 stops"
+
 # "About": the box opens, the rally goes on, Enter closes it.
 # (KWin under load has been seen to lose the first click of a new fake
 # input device, twice in some thirty runs, before clicks waited for the

@@ -154,6 +154,9 @@ TEST(LayerSurfaceConfigure, AcknowledgesEachAndTellsOnlyNewSizes) {
   EXPECT_TRUE(rig.surface->configured());
   EXPECT_EQ(rig.surface->configuredSize(), QSize(40, 100));
   EXPECT_EQ(heard, std::vector<QSize>{QSize(40, 100)});
+  // The last acknowledgement, made as the last roundtrip's events were
+  // dispatched, goes out with the next.
+  ASSERT_TRUE(rig.wayland->roundtrip());
   EXPECT_EQ(rig.compositor.surfaces().at(0).acked, (std::vector<std::uint32_t>{1, 2, 3}));
   rig.compositor.close(0);
   ASSERT_TRUE(rig.wayland->roundtrip());
