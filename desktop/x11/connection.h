@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "x11/decisions.h"
+#include "x11/frames.h"
 
 namespace x11 {
 

@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "x11/decisions.h"
+#include "x11/frames.h"
+#include "x11/shift_learner.h"
 
 namespace x11 {
 

@@ -20,6 +20,7 @@
 #include "x11/puck_frames.h"
 #include "x11/puck_window.h"
 #include "x11/window.h"
+#include "x11/wm_states.h"
 #include "x11/xcb_connection.h"
 
 namespace x11 {

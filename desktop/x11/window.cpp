@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "x11/hints.h"
+
 namespace x11 {
 
 bool CloseGuard::eventFilter(QObject*, QEvent* event) {

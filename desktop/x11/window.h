@@ -25,8 +25,9 @@
 #include "desktop/ui_work.h"
 #include "show/descriptions.h"
 #include "x11/connection.h"
-#include "x11/decisions.h"
+#include "x11/events.h"
 #include "x11/frame_watch.h"
+#include "x11/frames.h"
 #include "x11/structure_events.h"
 #include "x11/window_states.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "x11/connection.h"
-#include "x11/decisions.h"
+#include "x11/wm_states.h"
 
 namespace x11 {
 

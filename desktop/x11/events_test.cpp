@@ -1,0 +1,60 @@
+#include "x11/events.h"
+
+#include <gtest/gtest.h>
+
+namespace x11 {
+namespace {
+
+TEST(Notices, EachEventIsNewsOfItsKindAboutItsWindow) {
+  const xcb_atom_t extents = 401, state = 402, other = 403;
+  xcb_reparent_notify_event_t reparent{};
+  reparent.response_type = XCB_REPARENT_NOTIFY;
+  reparent.window = 7;
+  EXPECT_EQ(noticeOf(reinterpret_cast<xcb_generic_event_t&>(reparent), extents, state).kind,
+            Notice::Kind::Reframed);
+  EXPECT_EQ(noticeOf(reinterpret_cast<xcb_generic_event_t&>(reparent), extents, state).window, 7u);
+
+  xcb_configure_notify_event_t configure{};
+  configure.response_type = XCB_CONFIGURE_NOTIFY | 0x80;  // sent by the window manager
+  configure.window = 8;
+  configure.x = 414;
+  configure.y = 31;
+  configure.width = 196;
+  configure.height = 37;
+  configure.border_width = 1;  // given by a window manager that does not reparent
+  const Notice c = noticeOf(reinterpret_cast<xcb_generic_event_t&>(configure), extents, state);
+  EXPECT_EQ(c.kind, Notice::Kind::Configured);
+  EXPECT_EQ(c.place, QPoint(414, 31));
+  EXPECT_EQ(c.size, QSize(196, 37));
+  EXPECT_EQ(c.border, 1);
+  EXPECT_TRUE(c.fromWindowManager);
+  configure.response_type = XCB_CONFIGURE_NOTIFY;
+  EXPECT_FALSE(noticeOf(reinterpret_cast<xcb_generic_event_t&>(configure), extents, state)
+                   .fromWindowManager);
+
+  xcb_property_notify_event_t property{};
+  property.response_type = XCB_PROPERTY_NOTIFY;
+  property.window = 9;
+  struct Case {
+    xcb_atom_t atom;
+    Notice::Kind kind;
+  } const properties[] = {{extents, Notice::Kind::ExtentsChanged},
+                          {state, Notice::Kind::StateChanged},
+                          {other, Notice::Kind::None}};
+  for (const Case& p : properties) {
+    property.atom = p.atom;
+    EXPECT_EQ(noticeOf(reinterpret_cast<xcb_generic_event_t&>(property), extents, state).kind,
+              p.kind)
+        << p.atom;
+  }
+}
+
+TEST(Notices, OnlyAFollowersMovesAreKeptFromQt) {
+  EXPECT_TRUE(spareQt(Role::Follower, true));
+  EXPECT_FALSE(spareQt(Role::Follower, false));  // a new size: Qt must know it
+  EXPECT_FALSE(spareQt(Role::Main, true));       // Qt places the About box by the bar
+  EXPECT_FALSE(spareQt(Role::Main, false));
+}
+
+}  // namespace
+}  // namespace x11

@@ -1,0 +1,89 @@
+#include "x11/shift_learner.h"
+
+namespace x11 {
+
+PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame) {
+  const QPoint shift = asked - outerCorner;
+  if (shift.isNull()) return {PlacementNews::Kind::AsAsked, {}};
+  // The client area where the frame was asked (i3), or the frame's inside
+  // corner (twm).
+  if (shift == QPoint(frame.left, frame.top) || shift == QPoint(frame.border, frame.border)) {
+    return {PlacementNews::Kind::Shifted, shift};
+  }
+  return {PlacementNews::Kind::Unknown, {}};
+}
+
+void ShiftLearner::reframed(const Frame& frame) {
+  shift_ = {};
+  learning_ = frame.left != 0 || frame.top != 0;
+  looksLeft_ = 20;
+  rechecksLeft_ = 0;
+  // A frame the window manager tells, and the tree holds, is one a window
+  // manager that follows ICCCM places as asked: a shift is believed only
+  // when two looks in a row tell it (fvwm puts the client area where
+  // asked; xfwm4 on a busy machine has answered an older request once).
+  needed_ = frame.fromExtents && !frame.unseen ? 2 : 1;
+  seen_ = 0;
+}
+
+void ShiftLearner::asked(QPoint place) {
+  if (askedCount_ > 0 && asked_[(askedCount_ - 1) % kRemembered] == place) return;
+  asked_[askedCount_++ % kRemembered] = place;
+}
+
+bool ShiftLearner::look(QPoint outerCorner, const Frame& frame) {
+  if (!watching()) return false;
+  PlacementNews news{PlacementNews::Kind::Unknown, {}};
+  const std::size_t kept = std::min(askedCount_, kRemembered);
+  for (std::size_t back = 1; back <= kept && news.kind == PlacementNews::Kind::Unknown; ++back) {
+    news = placementNews(asked_[(askedCount_ - back) % kRemembered], outerCorner, frame);
+  }
+  if (!learning_) return recheck(news);
+  switch (news.kind) {
+    case PlacementNews::Kind::AsAsked:
+      // Believed from two looks in a row: the first look at a frame may
+      // find it where the window manager put it as it mapped the window,
+      // not where it answers a request (enlightenment puts a window mapped
+      // anew where it was, and the client area where asked from then on).
+      if (!agreeing({}, 2)) break;
+      stopLearning();
+      return false;
+    case PlacementNews::Kind::Shifted:
+      if (!agreeing(news.shift, needed_)) break;
+      stopLearning();
+      shift_ = news.shift;
+      return true;
+    case PlacementNews::Kind::Unknown:
+      seen_ = 0;
+      break;
+  }
+  if (--looksLeft_ == 0) stopLearning();
+  return false;
+}
+
+void ShiftLearner::stopLearning() {
+  learning_ = false;
+  rechecksLeft_ = kRechecks;
+  seen_ = 0;
+}
+
+bool ShiftLearner::recheck(const PlacementNews& news) {
+  --rechecksLeft_;
+  if (news.kind == PlacementNews::Kind::Unknown) return false;
+  if (news.shift == shift_) {
+    seen_ = 0;
+    return false;
+  }
+  if (!agreeing(news.shift, 2)) return false;
+  seen_ = 0;
+  shift_ = news.shift;
+  return true;
+}
+
+bool ShiftLearner::agreeing(QPoint shift, int needed) {
+  seen_ = shift == candidate_ ? seen_ + 1 : 1;
+  candidate_ = shift;
+  return seen_ >= needed;
+}
+
+}  // namespace x11

@@ -1,0 +1,157 @@
+#include "x11/shift_learner.h"
+
+#include <gtest/gtest.h>
+
+namespace x11 {
+namespace {
+
+TEST(Placement, TheFirstAnswersTellWhereTheWindowManagerPutsAFrame) {
+  Frame i3;  // found in the tree, 2 2 18 2 with no border of its own
+  i3.left = i3.right = i3.bottom = 2;
+  i3.top = 18;
+  Frame twm;  // 2-pixel border; the title inside it
+  twm.left = twm.right = twm.bottom = 2;
+  twm.top = 21;
+  twm.border = 2;
+  using Kind = PlacementNews::Kind;
+  struct Case {
+    const char* what;
+    QPoint asked, landed;
+    Frame frame;
+    PlacementNews news;
+  } const cases[] = {
+      {"the frame's outer corner where asked", {412, 10}, {412, 10}, i3, {Kind::AsAsked, {}}},
+      {"the client area where asked (i3)", {412, 10}, {410, -8}, i3, {Kind::Shifted, {2, 18}}},
+      {"the frame's inside corner where asked (twm)",
+       {412, 10},
+       {410, 8},
+       twm,
+       {Kind::Shifted, {2, 2}}},
+      {"a place of its own", {412, 10}, {0, 0}, i3, {Kind::Unknown, {}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(placementNews(c.asked, c.landed, c.frame), c.news) << c.what;
+}
+
+// A place asked, then a look at where the frame's outer corner landed.
+bool lookAt(ShiftLearner& learner, QPoint asked, QPoint outerCorner, const Frame& frame) {
+  learner.asked(asked);
+  return learner.look(outerCorner, frame);
+}
+
+TEST(Placement, TheShiftIsLearntForAFrameOfTheTreeOrUnseenThereAndGivenUpAfterTwentyLooks) {
+  Frame i3;
+  i3.left = i3.right = i3.bottom = 2;
+  i3.top = 18;
+  Frame told = i3;  // the same frame, told by _NET_FRAME_EXTENTS
+  told.fromExtents = true;
+
+  ShiftLearner learner;
+  // Told, of a frame the tree holds: two looks in a row must agree (fvwm).
+  learner.reframed(told);
+  ASSERT_TRUE(learner.learning());
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {410, -8}, told));
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {0, 0}, told));  // tells nothing: again from none
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {410, -8}, told));
+  EXPECT_TRUE(lookAt(learner, {412, 10}, {410, -8}, told));
+  EXPECT_EQ(learner.shift(), QPoint(2, 18));
+  // A window manager that places the frame as asked: two looks in a row
+  // say so.
+  learner.reframed(told);
+  EXPECT_FALSE(lookAt(learner, {412, 40}, {412, 40}, told));
+  EXPECT_TRUE(learner.learning());
+  EXPECT_FALSE(lookAt(learner, {412, 40}, {412, 40}, told));
+  EXPECT_FALSE(learner.learning());
+  EXPECT_EQ(learner.shift(), QPoint());
+  // Told, of a frame the tree does not show: enlightenment tells the
+  // extents and puts the client area where asked.
+  Frame unseen = told;
+  unseen.unseen = true;
+  learner.reframed(unseen);
+  EXPECT_TRUE(learner.learning());
+  EXPECT_TRUE(lookAt(learner, {412, 10}, {410, -8}, unseen));
+  EXPECT_EQ(learner.shift(), QPoint(2, 18));
+  // Mapped anew, enlightenment first puts the frame where the window was
+  // (where it was last asked), then the client area where asked.
+  learner.reframed(unseen);
+  EXPECT_FALSE(lookAt(learner, {268, 396}, {268, 396}, unseen));
+  EXPECT_TRUE(lookAt(learner, {256, 348}, {254, 330}, unseen));
+  EXPECT_EQ(learner.shift(), QPoint(2, 18));
+  Frame bottomOnly;  // a frame that moves no corner
+  bottomOnly.bottom = 4;
+  learner.reframed(bottomOnly);
+  EXPECT_FALSE(learner.learning());
+  learner.reframed(Frame{});  // no frame: nothing to learn
+  EXPECT_FALSE(learner.learning());
+
+  learner.reframed(i3);
+  ASSERT_TRUE(learner.learning());
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {0, 0}, i3));  // tells nothing
+  EXPECT_TRUE(lookAt(learner, {412, 10}, {410, -8}, i3));
+  EXPECT_FALSE(learner.learning());
+  EXPECT_EQ(learner.shift(), QPoint(2, 18));
+  EXPECT_FALSE(lookAt(learner, {414, 28}, {0, 0}, i3));  // learnt: looks change nothing
+  EXPECT_EQ(learner.shift(), QPoint(2, 18));
+
+  learner.reframed(i3);  // a new frame: learnt again from nothing
+  EXPECT_EQ(learner.shift(), QPoint());
+  for (int look = 1; look < 20; ++look) lookAt(learner, {412, 10}, {0, look}, i3);
+  EXPECT_TRUE(learner.learning());
+  lookAt(learner, {412, 10}, {0, 20}, i3);
+  EXPECT_FALSE(learner.learning());
+  EXPECT_EQ(learner.shift(), QPoint());
+
+  learner.reframed(i3);  // where asked, twice: nothing to add
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {412, 10}, i3));
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {0, 0}, i3));  // tells nothing, and breaks the row
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {412, 10}, i3));
+  EXPECT_TRUE(learner.learning());
+  EXPECT_FALSE(lookAt(learner, {412, 10}, {412, 10}, i3));
+  EXPECT_FALSE(learner.learning());
+}
+
+TEST(Placement, TheShiftIsLearntFromAnswersToOlderRequests) {
+  // fvwm on a busy machine: the frame follows the puck's requests ten
+  // behind, the client area where each was asked.
+  Frame fvwm;
+  fvwm.left = fvwm.right = fvwm.bottom = 5;
+  fvwm.top = 23;
+  fvwm.fromExtents = true;
+  ShiftLearner learner;
+  learner.reframed(fvwm);
+  for (int x = 600; x <= 700; x += 10) learner.asked({x, 600});
+  EXPECT_FALSE(learner.look({605, 577}, fvwm));
+  EXPECT_TRUE(learner.look({615, 577}, fvwm));
+  EXPECT_FALSE(learner.learning());
+  EXPECT_EQ(learner.shift(), QPoint(5, 23));
+
+  // Watched after: fvwm going over to the frame where asked, two looks in
+  // a row, and back.
+  EXPECT_TRUE(learner.watching());
+  learner.asked({720, 623});
+  EXPECT_FALSE(learner.look({720, 623}, fvwm));
+  EXPECT_FALSE(learner.look({715, 600}, fvwm));  // as learnt
+  learner.asked({730, 623});
+  EXPECT_FALSE(learner.look({730, 623}, fvwm));
+  EXPECT_FALSE(learner.look({0, 0}, fvwm));  // tells nothing, breaks no row
+  EXPECT_TRUE(learner.look({730, 623}, fvwm));
+  EXPECT_EQ(learner.shift(), QPoint());
+  learner.asked({740, 600});
+  EXPECT_FALSE(learner.look({735, 577}, fvwm));
+  EXPECT_TRUE(learner.look({735, 577}, fvwm));
+  EXPECT_EQ(learner.shift(), QPoint(5, 23));
+  for (int look = 0; look < 20; ++look) learner.look({0, 0}, fvwm);
+  EXPECT_FALSE(learner.watching());
+  EXPECT_FALSE(learner.look({740, 600}, fvwm));
+  EXPECT_EQ(learner.shift(), QPoint(5, 23));
+
+  // Older than the last 64 asked: nothing told.
+  learner.reframed(fvwm);
+  for (int x = 710; x < 710 + 64 * 10; x += 10) learner.asked({x, 600});
+  for (int look = 0; look < 20; ++look) EXPECT_FALSE(learner.look({695, 577}, fvwm));
+  EXPECT_FALSE(learner.learning());
+  EXPECT_EQ(learner.shift(), QPoint());
+}
+
+}  // namespace
+}  // namespace x11
