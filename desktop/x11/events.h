@@ -11,7 +11,7 @@
 namespace x11 {
 
 // An X event as news about one window. `window` is the window it is about.
-struct Notice {
+struct WindowEvent {
   enum class Kind {
     None,      // nothing the program follows
     Reframed,  // reparented: a new frame, or none
@@ -31,14 +31,14 @@ struct Notice {
 // `wmState` is _NET_WM_STATE's atom, `icccmState` WM_STATE's: both are news
 // of the window's state (enlightenment tells a minimized window by the
 // latter alone).
-Notice noticeOf(const xcb_generic_event_t& event, xcb_atom_t frameExtents, xcb_atom_t wmState,
-                xcb_atom_t icccmState = XCB_ATOM_NONE);
+WindowEvent windowEventOf(const xcb_generic_event_t& event, xcb_atom_t frameExtents,
+                          xcb_atom_t wmState, xcb_atom_t icccmState = XCB_ATOM_NONE);
 
 // Whether Qt may be spared a ConfigureNotify: a follower's that only
 // moved it (Qt would ask for the frame margins again, a round trip, to
 // update a place nothing reads). The main window's reach Qt always.
 enum class Role { Main, Follower };
-inline bool spareQt(Role role, bool sizeUnchanged) {
+inline bool qtMaySkipConfigure(Role role, bool sizeUnchanged) {
   return role == Role::Follower && sizeUnchanged;
 }
 

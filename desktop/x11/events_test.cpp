@@ -10,9 +10,10 @@ TEST(Notices, EachEventIsNewsOfItsKindAboutItsWindow) {
   xcb_reparent_notify_event_t reparent{};
   reparent.response_type = XCB_REPARENT_NOTIFY;
   reparent.window = 7;
-  EXPECT_EQ(noticeOf(reinterpret_cast<xcb_generic_event_t&>(reparent), extents, state).kind,
-            Notice::Kind::Reframed);
-  EXPECT_EQ(noticeOf(reinterpret_cast<xcb_generic_event_t&>(reparent), extents, state).window, 7u);
+  EXPECT_EQ(windowEventOf(reinterpret_cast<xcb_generic_event_t&>(reparent), extents, state).kind,
+            WindowEvent::Kind::Reframed);
+  EXPECT_EQ(windowEventOf(reinterpret_cast<xcb_generic_event_t&>(reparent), extents, state).window,
+            7u);
 
   xcb_configure_notify_event_t configure{};
   configure.response_type = XCB_CONFIGURE_NOTIFY | 0x80;  // sent by the window manager
@@ -22,14 +23,15 @@ TEST(Notices, EachEventIsNewsOfItsKindAboutItsWindow) {
   configure.width = 196;
   configure.height = 37;
   configure.border_width = 1;  // given by a window manager that does not reparent
-  const Notice c = noticeOf(reinterpret_cast<xcb_generic_event_t&>(configure), extents, state);
-  EXPECT_EQ(c.kind, Notice::Kind::Configured);
+  const WindowEvent c =
+      windowEventOf(reinterpret_cast<xcb_generic_event_t&>(configure), extents, state);
+  EXPECT_EQ(c.kind, WindowEvent::Kind::Configured);
   EXPECT_EQ(c.place, QPoint(414, 31));
   EXPECT_EQ(c.size, QSize(196, 37));
   EXPECT_EQ(c.border, 1);
   EXPECT_TRUE(c.fromWindowManager);
   configure.response_type = XCB_CONFIGURE_NOTIFY;
-  EXPECT_FALSE(noticeOf(reinterpret_cast<xcb_generic_event_t&>(configure), extents, state)
+  EXPECT_FALSE(windowEventOf(reinterpret_cast<xcb_generic_event_t&>(configure), extents, state)
                    .fromWindowManager);
 
   xcb_property_notify_event_t property{};
@@ -37,23 +39,23 @@ TEST(Notices, EachEventIsNewsOfItsKindAboutItsWindow) {
   property.window = 9;
   struct Case {
     xcb_atom_t atom;
-    Notice::Kind kind;
-  } const properties[] = {{extents, Notice::Kind::ExtentsChanged},
-                          {state, Notice::Kind::StateChanged},
-                          {other, Notice::Kind::None}};
+    WindowEvent::Kind kind;
+  } const properties[] = {{extents, WindowEvent::Kind::ExtentsChanged},
+                          {state, WindowEvent::Kind::StateChanged},
+                          {other, WindowEvent::Kind::None}};
   for (const Case& p : properties) {
     property.atom = p.atom;
-    EXPECT_EQ(noticeOf(reinterpret_cast<xcb_generic_event_t&>(property), extents, state).kind,
+    EXPECT_EQ(windowEventOf(reinterpret_cast<xcb_generic_event_t&>(property), extents, state).kind,
               p.kind)
         << p.atom;
   }
 }
 
 TEST(Notices, OnlyAFollowersMovesAreKeptFromQt) {
-  EXPECT_TRUE(spareQt(Role::Follower, true));
-  EXPECT_FALSE(spareQt(Role::Follower, false));  // a new size: Qt must know it
-  EXPECT_FALSE(spareQt(Role::Main, true));       // Qt places the About box by the bar
-  EXPECT_FALSE(spareQt(Role::Main, false));
+  EXPECT_TRUE(qtMaySkipConfigure(Role::Follower, true));
+  EXPECT_FALSE(qtMaySkipConfigure(Role::Follower, false));  // a new size: Qt must know it
+  EXPECT_FALSE(qtMaySkipConfigure(Role::Main, true));       // Qt places the About box by the bar
+  EXPECT_FALSE(qtMaySkipConfigure(Role::Main, false));
 }
 
 }  // namespace

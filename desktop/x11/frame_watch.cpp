@@ -2,25 +2,26 @@
 
 namespace x11 {
 
-FrameWatch::Steps FrameWatch::framed(bool reframed, const Frame& now, const Facts& facts) {
+FrameWatch::Actions FrameWatch::framed(bool reframed, const Frame& now,
+                                       const WindowProgress& progress) {
   if (reframed) {
     buildingLooksLeft_ = 20;
     settleLooksLeft_ = 10;
   }
   bool changed = false;
-  return lookAtFrame(reframed, now, facts, &changed);
+  return lookAtFrame(reframed, now, progress, &changed);
 }
 
-FrameWatch::Steps FrameWatch::lookAtFrame(bool reframed, const Frame& now, const Facts& facts,
-                                          bool* changed) {
-  Steps steps;
+FrameWatch::Actions FrameWatch::lookAtFrame(bool reframed, const Frame& now,
+                                            const WindowProgress& progress, bool* changed) {
+  Actions actions;
   const Frame before = frame_;
   frame_ = now;
   const bool sameSides = now.left == before.left && now.right == before.right &&
                          now.top == before.top && now.bottom == before.bottom;
   // For the record of a follower found out of place: the sides it is
   // placed by, and whether the window manager told them or the tree.
-  steps.traceSides = reframed || !sameSides;
+  actions.traceSides = reframed || !sameSides;
   // Where the window manager puts the frame is learnt anew for a new frame,
   // and for one whose left or top side changed (extents told only after
   // the reparenting: enlightenment).
@@ -29,16 +30,16 @@ FrameWatch::Steps FrameWatch::lookAtFrame(bool reframed, const Frame& now, const
     // A follower also looks itself, in case the window manager sends no
     // notice of the moves it makes (enlightenment, now and then); the bar
     // has its own looks after its placement.
-    if (shift_.learning() && !facts.restored && !lookingAtPlace_) {
+    if (shift_.learning() && !progress.restored && !lookingAtPlace_) {
       lookingAtPlace_ = true;
-      steps.looks.emplace_back(Look::Place, 150);
+      actions.rechecks.emplace_back(Recheck::Place, 150);
     }
   }
   if (frame_.building && buildingLooksLeft_ > 0) {
     // Looked at before the window manager finished the frame (i3 on a busy
     // machine): again a little later, for as long as a second.
     --buildingLooksLeft_;
-    steps.looks.emplace_back(Look::Frame, 50);
+    actions.rechecks.emplace_back(Recheck::Frame, 50);
   }
   // A frame read from the window tree (new or changed) is looked at again
   // 100 ms later: one caught while the window manager was still laying it
@@ -46,96 +47,99 @@ FrameWatch::Steps FrameWatch::lookAtFrame(bool reframed, const Frame& now, const
   // and the paddle 10 pixels off from then on) is taken anew, with its
   // shift learnt anew. Until two looks agree, for up to a second after it
   // was framed.
-  if (steps.traceSides && !frame_.fromExtents && !frame_.building && settleLooksLeft_ > 0 &&
+  if (actions.traceSides && !frame_.fromExtents && !frame_.building && settleLooksLeft_ > 0 &&
       !settling_) {
     settling_ = true;
-    steps.looks.emplace_back(Look::Settle, 100);
+    actions.rechecks.emplace_back(Recheck::Settle, 100);
   }
   *changed = !sameSides;
   // Extents told again as they were: herbstluftwm tells them anew after
   // every resize, which must not answer with another.
-  if (!reframed && sameSides) return steps;
+  if (!reframed && sameSides) return actions;
   // The bar keeps the place the window manager or the user gave it; only
   // its outer size is made right again. The followers move at every tick.
-  steps.commit = true;
-  steps.place = facts.placed && !facts.restored;
-  steps.size = facts.sized;
-  return steps;
+  actions.commit = true;
+  actions.place = progress.placed && !progress.restored;
+  actions.size = progress.sized;
+  return actions;
 }
 
-FrameWatch::Steps FrameWatch::placeAsked(QPoint sent, const Facts& facts) {
-  Steps steps;
+FrameWatch::Actions FrameWatch::placeAsked(QPoint sent, const WindowProgress& progress) {
+  Actions actions;
   // Where the frame is meant to go, whatever shift was added to it.
   meant_ = sent - shift_.shift();
   shift_.asked(sent);
-  if (facts.restored && !placeChecked_) {
+  if (progress.restored && !placeChecked_) {
     // The bar is placed once, and moved and sized at the same time, which
     // the window manager answers with no synthetic ConfigureNotify: it
     // looks at its frame itself, twice, once the window manager has had a
     // while, and long before a user could have moved it; at the third
     // look, one still maximized or astray is managed anew.
     placeChecked_ = true;
-    steps.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}, {Look::LastBarPlace, 2000}};
+    actions.rechecks = {
+        {Recheck::BarPlace, 150}, {Recheck::BarPlace, 1000}, {Recheck::LastBarPlace, 2000}};
   }
-  return steps;
+  return actions;
 }
 
-FrameWatch::Steps FrameWatch::learn(QPoint outerCorner, const Facts& facts) {
-  Steps steps;
-  if (!shift_.learning() || !facts.placed) return steps;
+FrameWatch::Actions FrameWatch::learn(QPoint outerCorner, const WindowProgress& progress) {
+  Actions actions;
+  if (!shift_.learning() || !progress.placed) return actions;
   if (shift_.look(outerCorner, frame_)) {
-    steps.traceShift = steps.commit = steps.place = true;
+    actions.traceShift = actions.commit = actions.place = true;
   }
-  steps.learningOver = !shift_.learning();
-  return steps;
+  actions.learningOver = !shift_.learning();
+  return actions;
 }
 
-bool FrameWatch::due(Look look, const Facts& facts) {
-  switch (look) {
-    case Look::Frame:
+bool FrameWatch::due(Recheck recheck, const WindowProgress& progress) {
+  switch (recheck) {
+    case Recheck::Frame:
       return true;
-    case Look::Settle:
+    case Recheck::Settle:
       settling_ = false;
       if (settleLooksLeft_ <= 0) return false;
       --settleLooksLeft_;
       return true;
-    case Look::Place:
-      if (shift_.watching() && facts.placed) return true;
+    case Recheck::Place:
+      if (shift_.watching() && progress.placed) return true;
       lookingAtPlace_ = false;
       return false;
-    case Look::BarPlace:
-    case Look::LastBarPlace:
+    case Recheck::BarPlace:
+    case Recheck::LastBarPlace:
       return true;
   }
   return false;
 }
 
-FrameWatch::Steps FrameWatch::frameLooked(Look look, const Frame& now, const Facts& facts) {
+FrameWatch::Actions FrameWatch::frameRechecked(Recheck recheck, const Frame& now,
+                                               const WindowProgress& progress) {
   bool changed = false;
-  Steps steps = lookAtFrame(look == Look::Frame, now, facts, &changed);
-  if (look == Look::Settle && !changed) settleLooksLeft_ = 0;  // two looks agree
-  return steps;
+  Actions actions = lookAtFrame(recheck == Recheck::Frame, now, progress, &changed);
+  if (recheck == Recheck::Settle && !changed) settleLooksLeft_ = 0;  // two looks agree
+  return actions;
 }
 
-FrameWatch::Steps FrameWatch::placeLooked(QPoint outerCorner, const Facts& facts) {
-  Steps steps;
+FrameWatch::Actions FrameWatch::placeRechecked(QPoint outerCorner, const WindowProgress& progress) {
+  Actions actions;
   if (shift_.learning()) {
-    steps = learn(outerCorner, facts);
+    actions = learn(outerCorner, progress);
   } else if (shift_.look(outerCorner, frame_)) {
     // Watched after learning: the window manager has gone over to another
     // corner (fvwm, a second after it placed the window).
-    steps.traceShift = steps.commit = steps.place = true;
+    actions.traceShift = actions.commit = actions.place = true;
   }
   if (shift_.watching()) {
-    steps.looks.emplace_back(Look::Place, shift_.learning() ? 150 : 500);
+    actions.rechecks.emplace_back(Recheck::Place, shift_.learning() ? 150 : 500);
   } else {
     lookingAtPlace_ = false;
   }
-  return steps;
+  return actions;
 }
 
-FrameWatch::Steps FrameWatch::barLooked(Look look, const BarReading& now, const Facts& facts) {
-  const bool last = look == Look::LastBarPlace;
+FrameWatch::Actions FrameWatch::barRechecked(Recheck recheck, const BarReading& now,
+                                             const WindowProgress& progress) {
+  const bool last = recheck == Recheck::LastBarPlace;
   const QPoint corner(now.frame.x, now.frame.y);
   // Against the place meant, not the one sent: a shift learnt from a frame
   // that then changed (herbstluftwm's first, around the whole tile) was
@@ -143,14 +147,14 @@ FrameWatch::Steps FrameWatch::barLooked(Look look, const BarReading& now, const 
   const bool astray = corner != meant_ || now.missized;
   // A size the window manager did not give is not for the shift to mend.
   if (shift_.learning() && !(last && (now.maximized || now.missized))) {
-    Steps steps = learn(corner, facts);
+    Actions actions = learn(corner, progress);
     // Managed anew, the bar has no looks left but the two after its new map,
     // and a shift told by a frame needs two looks that agree: enlightenment
     // put the client area back where the window was left, the first look
     // came before the new frame, and the bar stayed the title bar's height
     // off. It looks on while the shift is learnt.
-    if (remanaged_ && shift_.learning()) steps.looks.emplace_back(Look::BarPlace, 500);
-    if (steps.place || !astray || now.maximized) return steps;
+    if (remanaged_ && shift_.learning()) actions.rechecks.emplace_back(Recheck::BarPlace, 500);
+    if (actions.place || !astray || now.maximized) return actions;
     // Astray, and no shift tells why: asked again, and managed anew at the
     // last look if the frame has not moved since it was last asked so.
     // xfwm4, given a bar it had maximized at its map, took the borders off
@@ -161,14 +165,14 @@ FrameWatch::Steps FrameWatch::barLooked(Look look, const BarReading& now, const 
     // and is left to settle.
     if (last && !remanaged_ && askedAgainAt_ == corner) {
       remanaged_ = true;
-      steps.remanage = true;
+      actions.remanage = true;
     } else {
       askedAgainAt_ = corner;
-      steps.commit = steps.place = steps.size = true;
+      actions.commit = actions.place = actions.size = true;
     }
-    return steps;
+    return actions;
   }
-  Steps steps;
+  Actions actions;
   if (last && !remanaged_ && astray) {
     // Asked in vain: the window manager keeps it maximized (awesome), or
     // tiled as it was first managed (xmonad), which the asks cannot change.
@@ -176,24 +180,24 @@ FrameWatch::Steps FrameWatch::barLooked(Look look, const BarReading& now, const 
     // listing the bar maximized, at its place and size, and a new map there
     // put it its title bar's height too high.
     remanaged_ = true;
-    steps.remanage = true;
-    return steps;
+    actions.remanage = true;
+    return actions;
   }
   // Still or again maximized: the window's state changes see to it.
-  if (now.maximized) return steps;
+  if (now.maximized) return actions;
   if (astray) {
     // Some window managers put a window they restore back where and as
     // large as it was before it was maximized, after the bounds it asked
     // for (kwin now and then): it asks again.
-    steps.commit = steps.place = steps.size = true;
+    actions.commit = actions.place = actions.size = true;
   }
-  return steps;
+  return actions;
 }
 
-FrameWatch::Steps FrameWatch::mappedAgain(const Facts& facts) {
-  Steps steps;
-  if (facts.restored) steps.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}};
-  return steps;
+FrameWatch::Actions FrameWatch::mappedAgain(const WindowProgress& progress) {
+  Actions actions;
+  if (progress.restored) actions.rechecks = {{Recheck::BarPlace, 150}, {Recheck::BarPlace, 1000}};
+  return actions;
 }
 
 }  // namespace x11

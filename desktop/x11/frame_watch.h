@@ -4,7 +4,7 @@
 // place asked (ShiftLearner), the follower's looks at where its frame
 // landed, the bar's checks of its place after it is placed, and when the
 // bar is to be withdrawn and mapped again. A pure state machine: the window
-// feeds it what it read from the server and carries out the Steps it
+// feeds it what it read from the server and carries out the Actions it
 // returns. No connection here; the table tests drive it.
 #pragma once
 
@@ -20,8 +20,9 @@ namespace x11 {
 
 class FrameWatch {
  public:
-  // The looks the watch asks for, some milliseconds later.
-  enum class Look {
+  // The rechecks the watch asks for: a look at the frame or at where it
+  // landed, some milliseconds later.
+  enum class Recheck {
     Frame,         // the frame again, as framed anew: it was still being built
     Settle,        // the frame again: one read from the tree may still be laid out
     Place,         // where a follower's frame landed
@@ -29,19 +30,19 @@ class FrameWatch {
     LastBarPlace,  // the same, the last time: one still astray is managed anew
   };
   // What the window is to do.
-  struct Steps {
+  struct Actions {
     bool traceSides = false;  // the frame's sides are new or changed
     bool traceShift = false;  // the shift is new
     // Send the bounds again, the place and the size where marked, and
     // flush: commit() whatever is marked.
     bool commit = false, place = false, size = false;
-    bool learningOver = false;                     // the shift is learnt or given up
-    bool remanage = false;                         // withdraw the window and map it again
-    std::vector<std::pair<Look, int>> looks = {};  // each due that many ms from now
-    bool operator==(const Steps&) const = default;
+    bool learningOver = false;                           // the shift is learnt or given up
+    bool remanage = false;                               // withdraw the window and map it again
+    std::vector<std::pair<Recheck, int>> rechecks = {};  // each due that many ms from now
+    bool operator==(const Actions&) const = default;
   };
-  // The window's own state that the steps depend on.
-  struct Facts {
+  // The window's own state that the actions depend on.
+  struct WindowProgress {
     bool placed = false;    // its place asked at least once
     bool sized = false;     // its size asked at least once
     bool restored = false;  // the bar (the main window once restored)
@@ -60,28 +61,33 @@ class FrameWatch {
   // The window manager framed the window anew (`reframed`) or changed its
   // frame's extents or the window's border, and `now` is the frame read
   // since.
-  Steps framed(bool reframed, const Frame& now, const Facts& facts);
+  Actions framed(bool reframed, const Frame& now, const WindowProgress& progress);
   // The frame read for the bar at its restore, where it is taken as is.
   void restored(const Frame& now) { frame_ = now; }
   // The window's place was asked at `sent` (the shift included).
-  Steps placeAsked(QPoint sent, const Facts& facts);
+  Actions placeAsked(QPoint sent, const WindowProgress& progress);
   // The window manager told where it put the client area (a synthetic
   // ConfigureNotify): the frame's outer corner is `outerCorner`.
-  Steps toldPlace(QPoint outerCorner, const Facts& facts) { return learn(outerCorner, facts); }
-  // A look asked for in Steps::looks is due. Whether it is still wanted
+  Actions toldPlace(QPoint outerCorner, const WindowProgress& progress) {
+    return learn(outerCorner, progress);
+  }
+  // A recheck asked for in Actions::rechecks is due. Whether it is still wanted
   // (the window must not be closed): then the window reads what it needs
   // and calls the matching one below.
-  bool due(Look look, const Facts& facts);
-  Steps frameLooked(Look look, const Frame& now, const Facts& facts);     // Frame, Settle
-  Steps placeLooked(QPoint outerCorner, const Facts& facts);              // Place
-  Steps barLooked(Look look, const BarReading& now, const Facts& facts);  // BarPlace, LastBarPlace
+  bool due(Recheck recheck, const WindowProgress& progress);
+  Actions frameRechecked(Recheck recheck, const Frame& now,
+                         const WindowProgress& progress);                      // Frame, Settle
+  Actions placeRechecked(QPoint outerCorner, const WindowProgress& progress);  // Place
+  Actions barRechecked(Recheck recheck, const BarReading& now,
+                       const WindowProgress& progress);  // BarPlace, LastBarPlace
   // The window was withdrawn and mapped again as a new window.
-  Steps mappedAgain(const Facts& facts);
+  Actions mappedAgain(const WindowProgress& progress);
 
  private:
   // One look at the frame; `changed` says whether its sides changed.
-  Steps lookAtFrame(bool reframed, const Frame& now, const Facts& facts, bool* changed);
-  Steps learn(QPoint outerCorner, const Facts& facts);
+  Actions lookAtFrame(bool reframed, const Frame& now, const WindowProgress& progress,
+                      bool* changed);
+  Actions learn(QPoint outerCorner, const WindowProgress& progress);
 
   Frame frame_;
   ShiftLearner shift_;

@@ -9,8 +9,8 @@
 namespace x11 {
 namespace {
 
-using Look = FrameWatch::Look;
-using Steps = FrameWatch::Steps;
+using Recheck = FrameWatch::Recheck;
+using Actions = FrameWatch::Actions;
 
 // openbox's frame as it tells it: 1, 1, 20, 1 around a paddle at (100, 120).
 Frame told(int right = 1) {
@@ -53,19 +53,20 @@ Frame building() {
   return f;
 }
 
-const FrameWatch::Facts kFollower{true, true, false};
-const FrameWatch::Facts kUnplaced{false, false, false};
-const FrameWatch::Facts kBar{true, true, true};
+const FrameWatch::WindowProgress kFollower{true, true, false};
+const FrameWatch::WindowProgress kUnplaced{false, false, false};
+const FrameWatch::WindowProgress kBar{true, true, true};
 // The bar's looks after its placement.
-const Steps kBarLooks{
-    .looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}, {Look::LastBarPlace, 2000}}};
+const Actions kBarLooks{.rechecks = {{Recheck::BarPlace, 150},
+                                     {Recheck::BarPlace, 1000},
+                                     {Recheck::LastBarPlace, 2000}}};
 
 // Sides traced and the bounds sent again, as for a new or changed frame.
-Steps resent(std::vector<std::pair<Look, int>> looks, bool place = true) {
-  return {.traceSides = true, .commit = true, .place = place, .size = true, .looks = looks};
+Actions resent(std::vector<std::pair<Recheck, int>> looks, bool place = true) {
+  return {.traceSides = true, .commit = true, .place = place, .size = true, .rechecks = looks};
 }
 
-std::string describe(const Steps& s) {
+std::string describe(const Actions& s) {
   std::string text;
   const std::pair<bool, const char*> flags[] = {
       {s.traceSides, "sides "}, {s.traceShift, "shift "}, {s.commit, "commit"},
@@ -75,7 +76,7 @@ std::string describe(const Steps& s) {
     if (on) text.append(name);
   }
   text.append(" looks");
-  for (const auto& [look, ms] : s.looks) {
+  for (const auto& [look, ms] : s.rechecks) {
     text.append(" ").append(std::to_string(static_cast<int>(look)));
     text.append("@").append(std::to_string(ms));
   }
@@ -84,82 +85,84 @@ std::string describe(const Steps& s) {
 
 TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
   struct Step {
-    std::function<Steps(FrameWatch&)> event;
-    Steps want;
+    std::function<Actions(FrameWatch&)> event;
+    Actions want;
   };
   struct Scenario {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<Step> actions;
   } scenarios[] = {
       {"a told frame: sent again, the place looked at, the same extents again change nothing",
        {{[](FrameWatch& w) { return w.framed(true, told(), kFollower); },
-         resent({{Look::Place, 150}})},
+         resent({{Recheck::Place, 150}})},
         {[](FrameWatch& w) { return w.framed(false, told(), kFollower); }, {}}}},
       {"unequal sides: a right side that changes is sent again, with no new learning",
        {{[](FrameWatch& w) { return w.framed(true, told(), kFollower); },
-         resent({{Look::Place, 150}})},
+         resent({{Recheck::Place, 150}})},
         {[](FrameWatch& w) { return w.framed(false, told(6), kFollower); }, resent({})}}},
       {"a frame the window manager is still building: looked at again for a second",
        {{[](FrameWatch& w) { return w.framed(true, building(), kFollower); },
-         resent({{Look::Frame, 50}})},
+         resent({{Recheck::Frame, 50}})},
         {[](FrameWatch& w) {
-           for (int i = 0; i < 18; ++i) w.frameLooked(Look::Frame, building(), kFollower);
-           return w.frameLooked(Look::Frame, building(), kFollower);
+           for (int i = 0; i < 18; ++i) w.frameRechecked(Recheck::Frame, building(), kFollower);
+           return w.frameRechecked(Recheck::Frame, building(), kFollower);
          },
-         resent({{Look::Frame, 50}})},
-        {[](FrameWatch& w) { return w.frameLooked(Look::Frame, building(), kFollower); },
+         resent({{Recheck::Frame, 50}})},
+        {[](FrameWatch& w) { return w.frameRechecked(Recheck::Frame, building(), kFollower); },
          resent({})},
-        {[](FrameWatch& w) { return w.frameLooked(Look::Frame, tree(), kFollower); },
-         resent({{Look::Place, 150}, {Look::Settle, 100}})}}},
+        {[](FrameWatch& w) { return w.frameRechecked(Recheck::Frame, tree(), kFollower); },
+         resent({{Recheck::Place, 150}, {Recheck::Settle, 100}})}}},
       {"a tree's frame is looked at again until two looks agree",
        {{[](FrameWatch& w) { return w.framed(true, tree(8), kFollower); },
-         resent({{Look::Place, 150}, {Look::Settle, 100}})},
+         resent({{Recheck::Place, 150}, {Recheck::Settle, 100}})},
         {[](FrameWatch& w) {
-           EXPECT_TRUE(w.due(Look::Settle, kFollower));
-           return w.frameLooked(Look::Settle, tree(18), kFollower);
+           EXPECT_TRUE(w.due(Recheck::Settle, kFollower));
+           return w.frameRechecked(Recheck::Settle, tree(18), kFollower);
          },
-         resent({{Look::Settle, 100}})},
+         resent({{Recheck::Settle, 100}})},
         {[](FrameWatch& w) {
-           EXPECT_TRUE(w.due(Look::Settle, kFollower));
-           return w.frameLooked(Look::Settle, tree(18), kFollower);
+           EXPECT_TRUE(w.due(Recheck::Settle, kFollower));
+           return w.frameRechecked(Recheck::Settle, tree(18), kFollower);
          },
          {}},
         {[](FrameWatch& w) {
-           EXPECT_FALSE(w.due(Look::Settle, kFollower)) << "looked again after two agreed";
-           return Steps{};
+           EXPECT_FALSE(w.due(Recheck::Settle, kFollower)) << "looked again after two agreed";
+           return Actions{};
          },
          {}}}},
       {"a follower's shift learnt from where its frame landed, then watched",
        {{[](FrameWatch& w) { return w.framed(true, tree(), kFollower); },
-         resent({{Look::Place, 150}, {Look::Settle, 100}})},
+         resent({{Recheck::Place, 150}, {Recheck::Settle, 100}})},
         {[](FrameWatch& w) {
            return w.placeAsked({300, 200}, kFollower);
          },
          {}},
         {[](FrameWatch& w) {
-           EXPECT_TRUE(w.due(Look::Place, kFollower));
-           return w.placeLooked({300, 182}, kFollower);  // the client area where asked
+           EXPECT_TRUE(w.due(Recheck::Place, kFollower));
+           return w.placeRechecked({300, 182}, kFollower);  // the client area where asked
          },
          {.traceShift = true,
           .commit = true,
           .place = true,
           .learningOver = true,
-          .looks = {{Look::Place, 500}}}},
+          .rechecks = {{Recheck::Place, 500}}}},
         {[](FrameWatch& w) {
            EXPECT_EQ(w.shift(), QPoint(0, 18));
-           return w.placeLooked({300, 200}, kFollower);  // as asked: once is not enough
+           return w.placeRechecked({300, 200}, kFollower);  // as asked: once is not enough
          },
-         {.looks = {{Look::Place, 500}}}}}},
+         {.rechecks = {{Recheck::Place, 500}}}}}},
       {"nothing is learnt of a window not placed yet",
        {{[](FrameWatch& w) { return w.framed(true, tree(), kUnplaced); },
-         {.traceSides = true, .commit = true, .looks = {{Look::Place, 150}, {Look::Settle, 100}}}},
+         {.traceSides = true,
+          .commit = true,
+          .rechecks = {{Recheck::Place, 150}, {Recheck::Settle, 100}}}},
         {[](FrameWatch& w) {
            return w.toldPlace({0, 0}, kUnplaced);
          },
          {}},
         {[](FrameWatch& w) {
-           EXPECT_FALSE(w.due(Look::Place, kUnplaced));
-           return Steps{};
+           EXPECT_FALSE(w.due(Recheck::Place, kUnplaced));
+           return Actions{};
          },
          {}}}},
       {"the bar placed is looked at three times, the last time managed anew if astray, once",
@@ -174,50 +177,50 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
          {}},
         {[](FrameWatch& w) {
            // As asked at two looks in a row: the learning ends.
-           return w.barLooked(Look::BarPlace, {barFrame(), false, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {barFrame(), false, false}, kBar);
          },
          {}},
         {[](FrameWatch& w) {
-           return w.barLooked(Look::BarPlace, {barFrame(), false, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {barFrame(), false, false}, kBar);
          },
          {.learningOver = true}},
         {[](FrameWatch& w) {
            Frame off = barFrame();
            off.x = 417;
-           return w.barLooked(Look::BarPlace, {off, false, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {off, false, false}, kBar);
          },
          {.commit = true, .place = true, .size = true}},
         {[](FrameWatch& w) {
-           return w.barLooked(Look::BarPlace, {barFrame(), true, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {barFrame(), true, false}, kBar);
          },
          {}},
         {[](FrameWatch& w) {
            // Listed maximized, at its place and size (enlightenment): left.
-           return w.barLooked(Look::LastBarPlace, {barFrame(), true, false}, kBar);
+           return w.barRechecked(Recheck::LastBarPlace, {barFrame(), true, false}, kBar);
          },
          {}},
         {[](FrameWatch& w) {
            // Kept maximized, of the screen's size (awesome): managed anew.
-           return w.barLooked(Look::LastBarPlace, {barFrame(), true, true}, kBar);
+           return w.barRechecked(Recheck::LastBarPlace, {barFrame(), true, true}, kBar);
          },
          {.remanage = true}},
         {[](FrameWatch& w) {
-           return w.barLooked(Look::LastBarPlace, {barFrame(), false, true}, kBar);
+           return w.barRechecked(Recheck::LastBarPlace, {barFrame(), false, true}, kBar);
          },
          {.commit = true, .place = true, .size = true}},
         {[](FrameWatch& w) { return w.mappedAgain(kBar); },
-         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}}}},
+         {.rechecks = {{Recheck::BarPlace, 150}, {Recheck::BarPlace, 1000}}}},
         {[](FrameWatch& w) { return w.mappedAgain(kFollower); }, {}}}},
       {"the bar asked with a shift a new frame took back is asked again",
        {{[](FrameWatch& w) { return w.framed(true, tile(), kBar); },
-         resent({{Look::Settle, 100}}, false)},
+         resent({{Recheck::Settle, 100}}, false)},
         {[](FrameWatch& w) {
            return w.placeAsked({412, 10}, kBar);
          },
          kBarLooks},
         {[](FrameWatch& w) {
            // The client area where the frame was asked: a shift of 142, 248.
-           return w.barLooked(Look::BarPlace, {tile(), false, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {tile(), false, false}, kBar);
          },
          {.traceShift = true, .commit = true, .place = true, .learningOver = true}},
         {[](FrameWatch& w) {
@@ -234,7 +237,7 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
         {[](FrameWatch& w) {
            Frame none{412 + 142, 10 + 248, 200, 60, 0, 0, 0, 0, 0};
            none.fromExtents = true;
-           return w.barLooked(Look::BarPlace, {none, false, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {none, false, false}, kBar);
          },
          {.commit = true, .place = true, .size = true}}}},
       {"a bar astray that moved since it was asked again is asked again, not managed anew",
@@ -245,12 +248,12 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
         {[](FrameWatch& w) { return w.framed(false, borderless(300, 200), kBar); },
          resent({}, false)},
         {[](FrameWatch& w) {
-           return w.barLooked(Look::BarPlace, {borderless(300, 200), false, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {borderless(300, 200), false, false}, kBar);
          },
          {.commit = true, .place = true, .size = true}},
         {[](FrameWatch& w) {
            // The window manager catching up: on its way.
-           return w.barLooked(Look::LastBarPlace, {borderless(380, 40), false, false}, kBar);
+           return w.barRechecked(Recheck::LastBarPlace, {borderless(380, 40), false, false}, kBar);
          },
          {.commit = true, .place = true, .size = true}}}},
       {"the bar whose frame lost its borders, its client area kept, is asked again, then managed "
@@ -261,7 +264,7 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
          kBarLooks},
         {[](FrameWatch& w) {
            // Not framed yet: where asked.
-           return w.barLooked(Look::BarPlace, {{412, 10, 200, 60}, false, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {{412, 10, 200, 60}, false, false}, kBar);
          },
          {}},
         {[](FrameWatch& w) {
@@ -271,16 +274,16 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
          },
          resent({}, false)},
         {[](FrameWatch& w) {
-           return w.barLooked(Look::BarPlace, {borderless(417, 15), false, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {borderless(417, 15), false, false}, kBar);
          },
          {.commit = true, .place = true, .size = true}},
         {[](FrameWatch& w) {
            // Left there by the place asked again: managed anew.
-           return w.barLooked(Look::LastBarPlace, {borderless(417, 15), false, false}, kBar);
+           return w.barRechecked(Recheck::LastBarPlace, {borderless(417, 15), false, false}, kBar);
          },
          {.remanage = true}},
         {[](FrameWatch& w) { return w.mappedAgain(kBar); },
-         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}}}}}},
+         {.rechecks = {{Recheck::BarPlace, 150}, {Recheck::BarPlace, 1000}}}}}},
       {"a bar managed anew looks on until the shift its new frame tells is learnt again",
        {{[](FrameWatch& w) {
            return w.placeAsked({412, 10}, kBar);
@@ -288,7 +291,7 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
          kBarLooks},
         {[](FrameWatch& w) { return w.framed(true, titled(412, -13), kBar); }, resent({}, false)},
         {[](FrameWatch& w) {
-           return w.barLooked(Look::BarPlace, {titled(412, -13), false, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {titled(412, -13), false, false}, kBar);
          },
          {.commit = true, .place = true, .size = true}},
         {[](FrameWatch& w) {
@@ -296,7 +299,7 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
          },
          {}},
         {[](FrameWatch& w) {
-           return w.barLooked(Look::BarPlace, {titled(412, -13), false, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {titled(412, -13), false, false}, kBar);
          },
          {.traceShift = true, .commit = true, .place = true, .learningOver = true}},
         {[](FrameWatch& w) {
@@ -304,39 +307,39 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
          },
          {}},
         {[](FrameWatch& w) {
-           return w.barLooked(Look::LastBarPlace, {titled(412, 10), true, true}, kBar);
+           return w.barRechecked(Recheck::LastBarPlace, {titled(412, 10), true, true}, kBar);
          },
          {.remanage = true}},
         {[](FrameWatch& w) { return w.mappedAgain(kBar); },
-         {.looks = {{Look::BarPlace, 150}, {Look::BarPlace, 1000}}}},
+         {.rechecks = {{Recheck::BarPlace, 150}, {Recheck::BarPlace, 1000}}}},
         {[](FrameWatch& w) {
            return w.placeAsked({412, 33}, kBar);
          },
          {}},
         {[](FrameWatch& w) {
            // Not framed yet, where the window was left: the old shift told.
-           return w.barLooked(Look::BarPlace, {titled(412, -13), false, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {titled(412, -13), false, false}, kBar);
          },
          {.commit = true, .place = true, .size = true}},
         {[](FrameWatch& w) { return w.framed(true, titled(412, -13), kBar); }, resent({}, false)},
         {[](FrameWatch& w) {
-           return w.barLooked(Look::BarPlace, {titled(412, -13), false, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {titled(412, -13), false, false}, kBar);
          },
-         {.commit = true, .place = true, .size = true, .looks = {{Look::BarPlace, 500}}}},
+         {.commit = true, .place = true, .size = true, .rechecks = {{Recheck::BarPlace, 500}}}},
         {[](FrameWatch& w) {
            return w.placeAsked({412, 10}, kBar);
          },
          {}},
         {[](FrameWatch& w) {
-           return w.barLooked(Look::BarPlace, {titled(412, -13), false, false}, kBar);
+           return w.barRechecked(Recheck::BarPlace, {titled(412, -13), false, false}, kBar);
          },
          {.traceShift = true, .commit = true, .place = true, .learningOver = true}}}},
   };
   for (Scenario& s : scenarios) {
     FrameWatch watch;
-    for (std::size_t i = 0; i < s.steps.size(); ++i) {
-      const Steps got = s.steps[i].event(watch);
-      EXPECT_EQ(got, s.steps[i].want) << s.name << ", step " << i << ": got " << describe(got);
+    for (std::size_t i = 0; i < s.actions.size(); ++i) {
+      const Actions got = s.actions[i].event(watch);
+      EXPECT_EQ(got, s.actions[i].want) << s.name << ", step " << i << ": got " << describe(got);
     }
   }
 }

@@ -114,8 +114,8 @@ void Program::start() {
     for (Window* follower :
          {&*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow, &*shared_.puckWindow}) {
       follower->refuseFocus();
-      follower->stayAround();
-      follower->keepQuiet();
+      follower->refuseCloseAndMinimize();
+      follower->muteMovesOnceSettled();
     }
     // The paddle windows are one colour, which the server fills in itself:
     // windows passing over them cost no repaint.
@@ -228,15 +228,15 @@ bool Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*)
       return false;
     }
   }
-  const Notice notice = noticeOf(event, frameExtentsAtom_, stateAtom_, icccmStateAtom_);
-  if (notice.kind == Notice::Kind::None) return false;
+  const WindowEvent notice = windowEventOf(event, frameExtentsAtom_, stateAtom_, icccmStateAtom_);
+  if (notice.kind == WindowEvent::Kind::None) return false;
   const auto ours = std::find(ids_.begin(), ids_.end(), notice.window);
   bool spared = false;
   if (ours != ids_.end()) {
     runLocked([&]() REQUIRES(lock_) {
       spared = handle(notice, static_cast<Which>(ours - ids_.begin()));
     });
-  } else if (notice.kind == Notice::Kind::Exposed) {
+  } else if (notice.kind == WindowEvent::Kind::Exposed) {
     // The puck's first exposure comes to its picture, which covers the puck
     // window from before the window is first mapped; it starts the
     // animation, and is the last the program hears of.
@@ -285,30 +285,31 @@ void Program::keepAboveActive() {
   }
 }
 
-bool Program::handle(const Notice& notice, Which which) {
+bool Program::handle(const WindowEvent& notice, Which which) {
   Window& window = *windows()[which];
   // Frames and states are looked at after Qt has seen the event too, so
   // that its window state is fresh, and the window manager has likely
   // finished the frame.
   switch (notice.kind) {
-    case Notice::Kind::Reframed:  // a new frame, or none where the window manager has gone
+    case WindowEvent::Kind::Reframed:  // a new frame, or none where the window manager has gone
       core_.ui.lockedAfter(0, qApp, [&window] { window.frameChanged(true); });
       return false;
-    case Notice::Kind::ExtentsChanged:
+    case WindowEvent::Kind::ExtentsChanged:
       core_.ui.lockedAfter(0, qApp, [&window] { window.frameChanged(false); });
       return false;
-    case Notice::Kind::StateChanged:
+    case WindowEvent::Kind::StateChanged:
       core_.ui.lockedAfter(0, qApp, [&window] { window.stateChanged(); });
       return false;
-    case Notice::Kind::Mapped:
-    case Notice::Kind::Unmapped:
-      window.mapChanged(notice.kind == Notice::Kind::Mapped);
+    case WindowEvent::Kind::Mapped:
+    case WindowEvent::Kind::Unmapped:
+      window.mapChanged(notice.kind == WindowEvent::Kind::Mapped);
       return false;
-    case Notice::Kind::Configured:
+    case WindowEvent::Kind::Configured:
       // Qt still gets this event whatever the window's event mask becomes.
-      return spareQt(which == kMain ? Role::Main : Role::Follower, window.configured(notice));
-    case Notice::Kind::Exposed:  // the window's own: Qt paints it
-    case Notice::Kind::None:
+      return qtMaySkipConfigure(which == kMain ? Role::Main : Role::Follower,
+                                window.configureKeptSize(notice));
+    case WindowEvent::Kind::Exposed:  // the window's own: Qt paints it
+    case WindowEvent::Kind::None:
       return false;
   }
   return false;

@@ -80,7 +80,7 @@ class Program final : public desktop::Program, private QAbstractNativeEventFilte
   // the window manager stacked below it are raised again.
   void keepAboveActive() REQUIRES(lock_);
   // Handles an X event about our window `which`; whether Qt is spared it.
-  bool handle(const Notice& notice, Which which) REQUIRES(lock_);
+  bool handle(const WindowEvent& notice, Which which) REQUIRES(lock_);
 
   double scale_ = 1;                 // X pixels per court pixel on the primary screen
   bool unmanagedFollowers_ = false;  // override-redirect; read-only after construction

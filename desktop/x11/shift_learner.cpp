@@ -2,15 +2,15 @@
 
 namespace x11 {
 
-PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame) {
+PlacementAnswer placementAnswer(QPoint asked, QPoint outerCorner, const Frame& frame) {
   const QPoint shift = asked - outerCorner;
-  if (shift.isNull()) return {PlacementNews::Kind::AsAsked, {}};
+  if (shift.isNull()) return {PlacementAnswer::Kind::AsAsked, {}};
   // The client area where the frame was asked (i3), or the frame's inside
   // corner (twm).
   if (shift == QPoint(frame.left, frame.top) || shift == QPoint(frame.border, frame.border)) {
-    return {PlacementNews::Kind::Shifted, shift};
+    return {PlacementAnswer::Kind::Shifted, shift};
   }
-  return {PlacementNews::Kind::Unknown, {}};
+  return {PlacementAnswer::Kind::Unknown, {}};
 }
 
 void ShiftLearner::reframed(const Frame& frame) {
@@ -33,14 +33,14 @@ void ShiftLearner::asked(QPoint place) {
 
 bool ShiftLearner::look(QPoint outerCorner, const Frame& frame) {
   if (!watching()) return false;
-  PlacementNews news{PlacementNews::Kind::Unknown, {}};
+  PlacementAnswer news{PlacementAnswer::Kind::Unknown, {}};
   const std::size_t kept = std::min(askedCount_, kRemembered);
-  for (std::size_t back = 1; back <= kept && news.kind == PlacementNews::Kind::Unknown; ++back) {
-    news = placementNews(asked_[(askedCount_ - back) % kRemembered], outerCorner, frame);
+  for (std::size_t back = 1; back <= kept && news.kind == PlacementAnswer::Kind::Unknown; ++back) {
+    news = placementAnswer(asked_[(askedCount_ - back) % kRemembered], outerCorner, frame);
   }
   if (!learning_) return recheck(news);
   switch (news.kind) {
-    case PlacementNews::Kind::AsAsked:
+    case PlacementAnswer::Kind::AsAsked:
       // Believed from two looks in a row: the first look at a frame may
       // find it where the window manager put it as it mapped the window,
       // not where it answers a request (enlightenment puts a window mapped
@@ -48,12 +48,12 @@ bool ShiftLearner::look(QPoint outerCorner, const Frame& frame) {
       if (!agreeing({}, 2)) break;
       stopLearning();
       return false;
-    case PlacementNews::Kind::Shifted:
+    case PlacementAnswer::Kind::Shifted:
       if (!agreeing(news.shift, needed_)) break;
       stopLearning();
       shift_ = news.shift;
       return true;
-    case PlacementNews::Kind::Unknown:
+    case PlacementAnswer::Kind::Unknown:
       seen_ = 0;
       break;
   }
@@ -67,9 +67,9 @@ void ShiftLearner::stopLearning() {
   seen_ = 0;
 }
 
-bool ShiftLearner::recheck(const PlacementNews& news) {
+bool ShiftLearner::recheck(const PlacementAnswer& news) {
   --rechecksLeft_;
-  if (news.kind == PlacementNews::Kind::Unknown) return false;
+  if (news.kind == PlacementAnswer::Kind::Unknown) return false;
   if (news.shift == shift_) {
     seen_ = 0;
     return false;

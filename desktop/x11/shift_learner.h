@@ -14,19 +14,19 @@ namespace x11 {
 
 // What one look at where a frame's outer corner landed (`outerCorner`),
 // against where it was asked to go (`asked`), tells of the window manager.
-struct PlacementNews {
+struct PlacementAnswer {
   enum class Kind {
     AsAsked,  // the frame goes where it is asked (ICCCM's north-west gravity)
     Shifted,  // it puts another corner there: ask `shift` further on from now
     Unknown,  // a place of its own, or an answer to an older request
   } kind;
   QPoint shift;
-  bool operator==(const PlacementNews&) const = default;
+  bool operator==(const PlacementAnswer&) const = default;
 };
-PlacementNews placementNews(QPoint asked, QPoint outerCorner, const Frame& frame);
+PlacementAnswer placementAnswer(QPoint asked, QPoint outerCorner, const Frame& frame);
 
 // Learns, look by look, where the window manager puts a frame it is asked
-// to place (placementNews), and so the shift to add to every place asked
+// to place (placementAnswer), and so the shift to add to every place asked
 // from then on. It learns about a frame that lies around the client area on
 // the left or at the top (no shift only from two looks in a row that find
 // the frame where asked, and of a told frame the tree holds, a shift only
@@ -55,7 +55,7 @@ class ShiftLearner {
   static constexpr std::size_t kRemembered = 64;
   static constexpr int kRechecks = 20;
   void stopLearning();
-  bool recheck(const PlacementNews& news);  // one look after learning
+  bool recheck(const PlacementAnswer& news);  // one look after learning
   // One more look that tells `shift`: whether `needed` in a row have told it.
   bool agreeing(QPoint shift, int needed);
   int rechecksLeft_ = 0;

@@ -13,12 +13,12 @@ TEST(Placement, TheFirstAnswersTellWhereTheWindowManagerPutsAFrame) {
   twm.left = twm.right = twm.bottom = 2;
   twm.top = 21;
   twm.border = 2;
-  using Kind = PlacementNews::Kind;
+  using Kind = PlacementAnswer::Kind;
   struct Case {
     const char* what;
     QPoint asked, landed;
     Frame frame;
-    PlacementNews news;
+    PlacementAnswer news;
   } const cases[] = {
       {"the frame's outer corner where asked", {412, 10}, {412, 10}, i3, {Kind::AsAsked, {}}},
       {"the client area where asked (i3)", {412, 10}, {410, -8}, i3, {Kind::Shifted, {2, 18}}},
@@ -30,7 +30,7 @@ TEST(Placement, TheFirstAnswersTellWhereTheWindowManagerPutsAFrame) {
       {"a place of its own", {412, 10}, {0, 0}, i3, {Kind::Unknown, {}}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(placementNews(c.asked, c.landed, c.frame), c.news) << c.what;
+    EXPECT_EQ(placementAnswer(c.asked, c.landed, c.frame), c.news) << c.what;
 }
 
 // A place asked, then a look at where the frame's outer corner landed.

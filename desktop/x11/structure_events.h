@@ -28,7 +28,7 @@ class StructureEvents {
   // server's answer has come.
   void expectSize(Connection& x, xcb_window_t window, QSize size);
   // A ConfigureNotify of `size` came in; whether it was the one awaited.
-  bool configured(QSize size) {
+  bool awaitedSizeCame(QSize size) {
     if (awaitedSize_ != size) return false;
     awaitedSize_.reset();
     return true;

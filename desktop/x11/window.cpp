@@ -37,7 +37,7 @@ void Window::refuseFocus() {
                     kept.data());
 }
 
-void Window::keepQuiet() {
+void Window::muteMovesOnceSettled() {
   structure_.follow(x_, window_);
 }
 
@@ -47,7 +47,7 @@ void Window::leaveExposuresToServer() {
 
 void Window::quietenIfSettled() {
   // Sized, its size confirmed, and its place not being learnt.
-  structure_.quietenIf(x_, window_, sized_ && !sizeDirty_ && !frame_.learning());
+  structure_.quietenIf(x_, window_, progress_.sized && !unsent_.size && !frame_.learning());
 }
 
 void Window::mapChanged(bool mapped) {
@@ -61,7 +61,7 @@ void Window::mapChanged(bool mapped) {
   }
 }
 
-bool Window::configured(const Notice& notice) {
+bool Window::configureKeptSize(const WindowEvent& notice) {
   if (notice.border != border_) {
     // A window manager that does not reparent may give the window an X
     // border of its own (bspwm, xmonad): the outer size counts it.
@@ -71,15 +71,15 @@ bool Window::configured(const Notice& notice) {
   if (notice.fromWindowManager) {
     // In root coordinates: the client area's corner.
     const Frame& frame = frame_.frame();
-    carryOut(frame_.toldPlace(QPoint(notice.place.x() - frame.left, notice.place.y() - frame.top),
-                              facts()));
+    applyFrameActions(frame_.toldPlace(
+        QPoint(notice.place.x() - frame.left, notice.place.y() - frame.top), progress()));
   }
-  if (structure_.configured(notice.size)) quietenIfSettled();
+  if (structure_.awaitedSizeCame(notice.size)) quietenIfSettled();
   return structure_.sizeUnchanged(notice.size);
 }
 
-void Window::stayAround() {
-  staysAround_ = true;
+void Window::refuseCloseAndMinimize() {
+  away_.refused = true;
   ui_.add([this] { widget_.installEventFilter(&closeGuard_); });
 }
 
@@ -112,23 +112,23 @@ void Window::showMaximized() {
 void Window::setOuter(const desktop::Outer& bounds, desktop::Bound changed) {
   wanted_ = bounds;
   if (changed == desktop::Bound::Left || changed == desktop::Bound::Top) {
-    positionDirty_ = true;
+    unsent_.place = true;
   } else {
-    sizeDirty_ = true;
+    unsent_.size = true;
   }
 }
 
 void Window::commit() {
-  if (minimized_ && !closed_) {
-    minimized_ = false;
+  if (away_.toShowAgain && !closed_) {
+    away_.toShowAgain = false;
     // Where the X server is asked questions: not on the game thread.
     ui_.lockedAfter(0, &widget_, [this] { showAgain(); });
   }
-  if (!positionDirty_ && !sizeDirty_) return;
+  if (!unsent_.place && !unsent_.size) return;
   std::uint16_t mask = 0;
   std::uint32_t values[4];
   int n = 0;
-  if (positionDirty_) {
+  if (unsent_.place) {
     // With north-west gravity the window manager puts the frame's outer
     // top-left corner where we ask; without a window manager there is no frame.
     mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
@@ -136,10 +136,10 @@ void Window::commit() {
                         origin_ + frame_.shift();
     values[n++] = static_cast<std::uint32_t>(sent.x());
     values[n++] = static_cast<std::uint32_t>(sent.y());
-    placed_ = true;
-    carryOut(frame_.placeAsked(sent, facts()));
+    progress_.placed = true;
+    applyFrameActions(frame_.placeAsked(sent, progress()));
   }
-  if (sizeDirty_) {
+  if (unsent_.size) {
     const QSize client = clientSizeFor(QSize(wanted_.width, wanted_.height), frame_.frame(),
                                        minimumClientHeight_, scale_);
     structure_.expectSize(x_, window_, client);
@@ -151,10 +151,10 @@ void Window::commit() {
     mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
     values[n++] = static_cast<std::uint32_t>(client.width());
     values[n++] = static_cast<std::uint32_t>(client.height());
-    sized_ = true;
+    progress_.sized = true;
   }
   x_.configure(window_, mask, values);
-  positionDirty_ = sizeDirty_ = false;
+  unsent_.place = unsent_.size = false;
 }
 
 void Window::showAgain() {
@@ -183,51 +183,51 @@ void Window::lookForIconicLater() {
   // busy machine has managed a window mapped anew (enlightenment).
   ui_.lockedAfter(1000, &widget_, [this] {
     mappedAnew_ = false;
-    if (!closed_ && !withdrawing_ && x_.iconic(window_)) minimized_ = true;
+    if (!closed_ && !withdrawing_ && x_.iconic(window_)) away_.toShowAgain = true;
   });
 }
 
 void Window::frameChanged(bool reframed) {
-  carryOut(frame_.framed(reframed, x_.frameOf(window_, wantedXSize()), facts()));
+  applyFrameActions(frame_.framed(reframed, x_.frameOf(window_, wantedXSize()), progress()));
 }
 
-void Window::carryOut(const FrameWatch::Steps& steps) {
-  if (steps.traceSides) {
+void Window::applyFrameActions(const FrameWatch::Actions& actions) {
+  if (actions.traceSides) {
     const Frame& f = frame_.frame();
     trace_.line(std::string("sides ") + traceName_ + ' ' + std::to_string(f.left) + ' ' +
                 std::to_string(f.right) + ' ' + std::to_string(f.top) + ' ' +
                 std::to_string(f.bottom) + (f.fromExtents ? " told" : " tree"));
   }
-  if (steps.traceShift) traceShift();
-  for (const auto& [kind, ms] : steps.looks) {
-    ui_.lockedAfter(ms, &widget_, [this, kind = kind] { look(kind); });
+  if (actions.traceShift) traceShift();
+  for (const auto& [kind, ms] : actions.rechecks) {
+    ui_.lockedAfter(ms, &widget_, [this, kind = kind] { recheck(kind); });
   }
-  if (steps.commit) {
-    positionDirty_ = positionDirty_ || steps.place;
-    sizeDirty_ = sizeDirty_ || steps.size;
+  if (actions.commit) {
+    unsent_.place = unsent_.place || actions.place;
+    unsent_.size = unsent_.size || actions.size;
     commit();
   }
-  if (steps.learningOver) quietenIfSettled();
-  if (steps.commit) x_.flush();
-  if (steps.remanage) remanage();
+  if (actions.learningOver) quietenIfSettled();
+  if (actions.commit) x_.flush();
+  if (actions.remanage) remanage();
 }
 
-void Window::look(FrameWatch::Look look) {
-  using Look = FrameWatch::Look;
-  if ((closed_ && look != Look::Frame) || !frame_.due(look, facts())) return;
-  if (look == Look::Place) {
+void Window::recheck(FrameWatch::Recheck kind) {
+  using Recheck = FrameWatch::Recheck;
+  if ((closed_ && kind != Recheck::Frame) || !frame_.due(kind, progress())) return;
+  if (kind == Recheck::Place) {
     // Where the frame landed, by the sides known: its changes come as
     // events. A look a round trip, as followers are watched for seconds
     // after their shift is learnt.
     if (const auto client = x_.cornerOf(window_)) {
       const Frame& f = frame_.frame();
-      carryOut(frame_.placeLooked(*client - QPoint(f.left, f.top), facts()));
+      applyFrameActions(frame_.placeRechecked(*client - QPoint(f.left, f.top), progress()));
     }
     return;
   }
   const Frame now = x_.frameOf(window_, wantedXSize());
-  if (look == Look::Frame || look == Look::Settle) {
-    carryOut(frame_.frameLooked(look, now, facts()));
+  if (kind == Recheck::Frame || kind == Recheck::Settle) {
+    applyFrameActions(frame_.frameRechecked(kind, now, progress()));
     return;
   }
   const bool maximized = states_.now().maximized;
@@ -235,12 +235,12 @@ void Window::look(FrameWatch::Look look) {
   trace_.line(std::string("looked ") + traceName_ + ' ' + std::to_string(now.x) + ' ' +
               std::to_string(now.y) + ' ' + std::to_string(now.width) + ' ' +
               std::to_string(now.height) + (maximized ? " maximized" : "") +
-              (look == Look::LastBarPlace ? " last" : ""));
-  carryOut(frame_.barLooked(look,
-                            {now, maximized,
-                             now.width != toXPixels(wanted_.width, scale_) ||
-                                 now.height < toXPixels(wanted_.height, scale_)},
-                            facts()));
+              (kind == Recheck::LastBarPlace ? " last" : ""));
+  applyFrameActions(frame_.barRechecked(kind,
+                                        {now, maximized,
+                                         now.width != toXPixels(wanted_.width, scale_) ||
+                                             now.height < toXPixels(wanted_.height, scale_)},
+                                        progress()));
 }
 
 void Window::traceShift() {
@@ -265,22 +265,22 @@ void Window::mapAgain() {
   // them as for a new window.
   states_.prepareNewMap();
   x_.map(window_);
-  positionDirty_ = sizeDirty_ = true;
+  unsent_.place = unsent_.size = true;
   commit();
   x_.flush();
-  carryOut(frame_.mappedAgain(facts()));
+  applyFrameActions(frame_.mappedAgain(progress()));
   // Until the window manager has managed it anew, the window shows the
   // state it had: enlightenment on a busy machine had not let it go in the
   // second waited for, and still listed it iconic at the new map, which
   // would have it withdrawn and mapped once more. Away again only once seen
   // back, or still so a second later.
-  if (!staysAround_) return;
+  if (!away_.refused) return;
   mappedAnew_ = true;
   lookForIconicLater();
 }
 
 void Window::stateChanged() {
-  const StateNews now = states_.now();
+  const NetWmState now = states_.now();
   // Some window managers mark a window that was not given the focus at its
   // map as demanding attention (metacity, icewm).
   if (now.demandsAttention) states_.askToDropDemandsAttention();
@@ -288,33 +288,33 @@ void Window::stateChanged() {
     if (x_.withdrawn(window_)) mapAgain();
     return;
   }
-  if (staysAround_) {
+  if (away_.refused) {
     // Traced as it goes and as the window manager shows it again: the
     // tests wait for each.
     const bool away = now.hidden || x_.iconic(window_);
     if (!away) mappedAnew_ = false;
-    if (away && !mappedAnew_) minimized_ = true;  // the state it had, while mapped anew
-    if (away != awayTraced_ && !mappedAnew_) {
-      awayTraced_ = away;
+    if (away && !mappedAnew_) away_.toShowAgain = true;  // the state it had, while mapped anew
+    if (away != away_.traced && !mappedAnew_) {
+      away_.traced = away;
       trace_.line(std::string(away ? "minimized " : "unminimized ") + traceName_);
     }
   }
-  if (restored_) {
+  if (progress_.restored) {
     // Asked again whenever the state comes with maximized in it: a window
     // manager that was not yet managing the window ignored the first ask
     // (metacity on a busy machine), and one may maximize it anew. A few
     // times at most, against one that insists.
-    if (now.maximized && leaveAsksLeft_ > 0) {
-      --leaveAsksLeft_;
+    if (now.maximized && leaving_.asksLeft > 0) {
+      --leaving_.asksLeft;
       states_.askToLeaveMaximized();
     }
-    if (!now.maximized && wasMaximized_) {
-      positionDirty_ = sizeDirty_ = true;
+    if (!now.maximized && leaving_.wasMaximized) {
+      unsent_.place = unsent_.size = true;
       commit();
       // Some window managers drop states along with maximized.
       states_.askForMissing();
     }
-    wasMaximized_ = now.maximized;
+    leaving_.wasMaximized = now.maximized;
   }
   x_.flush();
 }
@@ -324,11 +324,11 @@ void Window::restore() {
   // which it may not have yet; ask in any case. The bounds go out at the commit all the
   // same, and again once the state has gone (stateChanged).
   states_.askToLeaveMaximized();
-  restored_ = true;
-  leaveAsksLeft_ = 5;
+  progress_.restored = true;
+  leaving_.asksLeft = 5;
   // The window manager may maximize it only now (some maximize a window as
   // large as the screen when they place it); stateChanged() answers that.
-  wasMaximized_ = states_.now().maximized;
+  leaving_.wasMaximized = states_.now().maximized;
   // Offered while maximized (a window asked to start maximized that may
   // not be maximized is refused by some window managers); not any more.
   constexpr std::uint32_t kFunctions = 1, kDecorations = 2;

@@ -91,15 +91,15 @@ class Window final : public desktop::WindowOps {
   // Makes the window one that nothing the user does to it lasts: closed
   // by the window manager, it stays; minimized, it is shown again at the
   // next commit. Only close() ends it. REQUIRES: before show().
-  void stayAround();
+  void refuseCloseAndMinimize();
   // The window manager asked the window to close (WM_DELETE_WINDOW, which
   // Qt answers): traced as "asked-to-close NAME".
   void closeAsked() { trace_.line(std::string("asked-to-close ") + traceName_); }
   // Makes the window one whose moves cost the program nothing between
   // ticks (StructureEvents). REQUIRES: before show().
-  void keepQuiet();
+  void muteMovesOnceSettled();
   // For a window the X server draws itself (a background colour or
-  // picture): exposures no longer reach the program. REQUIRES: keepQuiet().
+  // picture): exposures no longer reach the program. REQUIRES: muteMovesOnceSettled().
   void leaveExposuresToServer();
   // For a window of one plain colour: the X server fills exposed parts with
   // it, so that Qt need not repaint them.
@@ -108,7 +108,7 @@ class Window final : public desktop::WindowOps {
   // The window's news, from the event filter.
   // A ConfigureNotify: where the window manager says it put the client area
   // (`fromWindowManager`), and the client size. Whether Qt may be spared it.
-  bool configured(const Notice& notice);
+  bool configureKeptSize(const WindowEvent& notice);
   // A MapNotify or UnmapNotify, which Qt hears too: Qt paints a window
   // only while it believes it mapped, so the window stays loud until Qt
   // has seen it mapped.
@@ -135,11 +135,11 @@ class Window final : public desktop::WindowOps {
   QSize wantedXSize() const {
     return {toXPixels(wanted_.width, scale_), toXPixels(wanted_.height, scale_)};
   }
-  FrameWatch::Facts facts() const { return {placed_, sized_, restored_}; }
-  // Carries out what the frame watch decided, and then the looks it asks
+  FrameWatch::WindowProgress progress() const { return progress_; }
+  // Carries out what the frame watch decided, and then the rechecks it asks
   // for when they are due.
-  void carryOut(const FrameWatch::Steps& steps);
-  void look(FrameWatch::Look look);
+  void applyFrameActions(const FrameWatch::Actions& actions);
+  void recheck(FrameWatch::Recheck kind);
   void traceShift();  // a `shift` line with the shift now
   // The window withdrawn, and mapped again as a new window once the window
   // manager has let it go (mapAgain), with the states asked for its first
@@ -165,17 +165,46 @@ class Window final : public desktop::WindowOps {
   FrameWatch frame_;
   StructureEvents structure_;
   desktop::Outer wanted_;
-  bool fixedSize_ = true;
-  bool restored_ = false, wasMaximized_ = false;
-  int leaveAsksLeft_ = 0;  // asks to leave maximized after the restore
-  bool staysAround_ = false, minimized_ = false, closed_ = false, withdrawing_ = false;
-  bool awayTraced_ = false;  // a follower's last `minimized` or `unminimized` line
-  bool mappedAnew_ = false;  // mapped again, and not yet seen shown by the window manager
   int minimumClientHeight_ = 1;
-  bool mapSeen_ = false;  // mapped at least once
-  int border_ = 0;        // the window's own X border, as last configured
-  bool placed_ = false, sized_ = false;
-  bool positionDirty_ = false, sizeDirty_ = false;
+  int border_ = 0;  // the window's own X border, as last configured
+
+  // The window's state, grouped by what it is about. Invariants:
+  // - progress_'s flags, once set, stay set; progress_.restored only for
+  //   the main window, from restore() on, and leaving_ means nothing before.
+  // - fixedSize_ is false only from showMaximized() to restore().
+  // - commit() leaves unsent_ clear.
+  // - closed_, once set, stays set: from then on nothing maps, withdraws
+  //   or shows the window again, and only a Frame recheck runs.
+  // - withdrawing_ from remanage() to mapAgain(), which it is waiting for
+  //   (the manager letting the window go, or a second); meanwhile the
+  //   window is shown again for no minimize. mappedAnew_ implies
+  //   !withdrawing_.
+  // - away_.toShowAgain and mappedAnew_ only where away_.refused: only a
+  //   window that refuses minimizes is shown again.
+  // - away_.traced is what the trace's last minimized/unminimized line of
+  //   the window said.
+  FrameWatch::WindowProgress progress_;
+  bool fixedSize_ = true;
+  // The bounds set since the last commit.
+  struct Unsent {
+    bool place = false, size = false;
+  } unsent_;
+  // The main window's way out of maximized after restore(): whether the
+  // last state seen was maximized, and the asks to leave it left.
+  struct LeavingMaximized {
+    bool wasMaximized = false;
+    int asksLeft = 0;
+  } leaving_;
+  // Minimizes, as a window that refuses them answers them.
+  struct Away {
+    bool refused = false;      // refuseCloseAndMinimize()
+    bool toShowAgain = false;  // minimized: shown again at the next commit
+    bool traced = false;       // the last line said `minimized`
+  } away_;
+  bool closed_ = false;
+  bool withdrawing_ = false;
+  bool mappedAnew_ = false;  // mapped again, and not yet seen shown by the window manager
+  bool mapSeen_ = false;     // mapped at least once, in Qt's eyes
 };
 
 }  // namespace x11

@@ -61,11 +61,11 @@ void WindowStates::askToDropDemandsAttention() {
   askToRemove(x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"), XCB_ATOM_NONE);
 }
 
-StateNews WindowStates::now() {
+NetWmState WindowStates::now() {
   const StateAtoms atoms{x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"),
                          x_.atom("_NET_WM_STATE_HIDDEN"), x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
                          x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
-  StateNews news = stateNews(x_.atomsOf(window_, x_.atom("_NET_WM_STATE")), atoms);
+  NetWmState news = netWmStateOf(x_.atomsOf(window_, x_.atom("_NET_WM_STATE")), atoms);
   if (news.maximized) {
     // A window manager that knows no maximized state leaves Qt's for the
     // maximized start in place (herbstluftwm): it means nothing.

@@ -30,7 +30,7 @@ class WindowStates {
   void askToDropDemandsAttention();
   // The window's states now (a round trip). A window manager that knows no
   // maximized state is not taken to keep the window maximized.
-  StateNews now();
+  NetWmState now();
 
  private:
   // Sets _NET_WM_DESKTOP to every desktop, for the map to come.

@@ -82,8 +82,8 @@ class WindowRig {
   void showFollower(Outer at) {
     x.eventMasks[kWindow] = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
     window.refuseFocus();
-    window.stayAround();
-    window.keepQuiet();
+    window.refuseCloseAndMinimize();
+    window.muteMovesOnceSettled();
     window.show(show::kRightPaddleWindow, true);
     runUi();
     x.mappedWindows[kWindow] = true;
@@ -399,10 +399,10 @@ TEST(StructureEvents, QuietOnlyOnceMappedAndTheSizeAwaitedHasCome) {
   events.expectSize(x, kWindow, {30, 100});
   events.quietenIf(x, kWindow, true);
   EXPECT_EQ(masks(), std::vector<std::uint32_t>{}) << "quiet before the size came";
-  EXPECT_FALSE(events.configured({31, 100}));
+  EXPECT_FALSE(events.awaitedSizeCame({31, 100}));
   events.quietenIf(x, kWindow, true);
   EXPECT_EQ(masks(), std::vector<std::uint32_t>{}) << "quiet at another size";
-  EXPECT_TRUE(events.configured({30, 100}));
+  EXPECT_TRUE(events.awaitedSizeCame({30, 100}));
   events.quietenIf(x, kWindow, false);
   EXPECT_EQ(masks(), std::vector<std::uint32_t>{}) << "quiet while not settled";
   events.quietenIf(x, kWindow, true);
@@ -411,7 +411,7 @@ TEST(StructureEvents, QuietOnlyOnceMappedAndTheSizeAwaitedHasCome) {
   EXPECT_EQ(masks(), std::vector<std::uint32_t>{}) << "told twice";
   events.expectSize(x, kWindow, {40, 100});
   EXPECT_EQ(masks(), std::vector<std::uint32_t>{kQt});
-  EXPECT_TRUE(events.configured({40, 100}));
+  EXPECT_TRUE(events.awaitedSizeCame({40, 100}));
   events.quietenIf(x, kWindow, true);
   EXPECT_EQ(masks(), std::vector<std::uint32_t>{kQuiet});
   // Without the structure events in Qt's mask there is nothing to quieten.
@@ -470,7 +470,7 @@ TEST(WindowStates, AsksAgainForTheStatesDroppedThatTheManagerSupports) {
 
   const struct Case {
     std::vector<std::string> states, supported;
-    StateNews news;
+    NetWmState news;
   } cases[] = {
       {{"_NET_WM_STATE_HIDDEN"}, {}, {false, true, false}},
       {{"_NET_WM_STATE_DEMANDS_ATTENTION"}, {}, {true, false, false}},

@@ -2,8 +2,8 @@
 
 namespace x11 {
 
-StateNews stateNews(const std::vector<xcb_atom_t>& states, const StateAtoms& atoms) {
-  StateNews news;
+NetWmState netWmStateOf(const std::vector<xcb_atom_t>& states, const StateAtoms& atoms) {
+  NetWmState news;
   for (const xcb_atom_t state : states) {
     if (state == XCB_ATOM_NONE) continue;
     news.demandsAttention |= state == atoms.demandsAttention;

@@ -16,13 +16,13 @@ namespace x11 {
 struct StateAtoms {
   xcb_atom_t demandsAttention, hidden, maximizedVert, maximizedHorz;
 };
-struct StateNews {
+struct NetWmState {
   bool demandsAttention = false;  // to be asked away: none of ours asks for it
   bool hidden = false;            // minimized
   bool maximized = false;         // either way
-  bool operator==(const StateNews&) const = default;
+  bool operator==(const NetWmState&) const = default;
 };
-StateNews stateNews(const std::vector<xcb_atom_t>& states, const StateAtoms& atoms);
+NetWmState netWmStateOf(const std::vector<xcb_atom_t>& states, const StateAtoms& atoms);
 
 // Whether `atoms` (a property's atoms or windows) holds `atom`.
 inline bool holds(const std::vector<std::uint32_t>& atoms, std::uint32_t atom) {

@@ -10,7 +10,7 @@ TEST(States, TheWindowManagersStatesTellAttentionMinimizedAndMaximized) {
   const xcb_atom_t above = 505, sticky = 506;
   struct Case {
     std::vector<xcb_atom_t> states;
-    StateNews news;
+    NetWmState news;
   } const cases[] = {
       {{}, {}},
       {{above, sticky}, {}},
@@ -20,7 +20,7 @@ TEST(States, TheWindowManagersStatesTellAttentionMinimizedAndMaximized) {
       {{sticky, 504}, {false, false, true}},
       {{501, 502, 503, 504}, {true, true, true}},
   };
-  for (const Case& c : cases) EXPECT_EQ(stateNews(c.states, atoms), c.news) << c.states.size();
+  for (const Case& c : cases) EXPECT_EQ(netWmStateOf(c.states, atoms), c.news) << c.states.size();
 }
 
 TEST(States, TheStatesDroppedAreAskedForAgainWhereSupported) {
