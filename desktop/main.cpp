@@ -24,9 +24,9 @@
 #include "desktop/platform.h"
 #include "show/assets.h"
 #include "show/descriptions.h"
-#include "wayland/connection.h"
-#include "wayland/program.h"
-#include "x11/program.h"
+#include "wayland/compositor_connection.h"
+#include "wayland/layer_shell_program.h"
+#include "x11/x11_program.h"
 
 namespace {
 
@@ -161,13 +161,13 @@ void setUp() {
 }
 
 // The native Wayland show on `compositor`, which offers the layer shell.
-int runOnWayland(int argc, char** argv, std::unique_ptr<wayland::Connection> compositor) {
+int runOnWayland(int argc, char** argv, std::unique_ptr<wayland::CompositorConnection> compositor) {
   setUp();
   // The widgets live on Qt's offscreen platform: the program draws them
   // into its own surfaces.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // The output's scale is checked once the compositor has chosen the
-  // output (Program::start).
+  // output (LayerShellProgram::start).
   QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
   QApplication::setStyle("Fusion");
@@ -176,8 +176,8 @@ int runOnWayland(int argc, char** argv, std::unique_ptr<wayland::Connection> com
   QApplication::setQuitOnLastWindowClosed(false);
   const Pictures pictures;
   if (!pictures.ok()) return 1;
-  wayland::Program program(std::move(compositor), pictures.dancer.animation,
-                           pictures.green.image.size(), pictures.red.image.size());
+  wayland::LayerShellProgram program(std::move(compositor), pictures.dancer.animation,
+                                     pictures.green.image.size(), pictures.red.image.size());
   // A signal during start-up ends it as one later does.
   if (!program.start()) return terminationAsked() ? 0 : 1;
   return play(program);
@@ -232,8 +232,8 @@ int runOnX11(int argc, char** argv, const std::string& waylandWhy) {
   const Pictures pictures;
   if (!pictures.ok()) return 1;
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(pictures.icon.image)));
-  x11::Program program(pictures.dancer.animation, pictures.green.image.size(),
-                       pictures.red.image.size());
+  x11::X11Program program(pictures.dancer.animation, pictures.green.image.size(),
+                          pictures.red.image.size());
   program.start();
   return play(program);
 }
@@ -256,8 +256,8 @@ int run(int argc, char** argv) {
   if (chosen == "wayland" || (chosen.empty() && waylandSession)) {
     // A compositor that never answers is waited for a few seconds, and a
     // signal meanwhile ends the program as it would later.
-    std::unique_ptr<wayland::Connection> compositor =
-        wayland::Connection::open(&why, signalPipe[0]);
+    std::unique_ptr<wayland::CompositorConnection> compositor =
+        wayland::CompositorConnection::open(&why, signalPipe[0]);
     if (terminationAsked()) return 0;
     if (compositor != nullptr && compositor->offersLayerShell())
       return runOnWayland(argc, argv, std::move(compositor));

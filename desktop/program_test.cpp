@@ -112,7 +112,8 @@ TEST(ProgramTrace, EachEventIsTracedBeforeItsWindowsChange) {
   program.startBarTimer();
   ASSERT_TRUE(runUntil([&] { return program.log().size() >= 2; }))
       << "the bar timer did not fire within 5 s";
-  EXPECT_EQ(program.log(), (std::vector<std::string>{"main.restore after bar", "commit after bar"}));
+  EXPECT_EQ(program.log(),
+            (std::vector<std::string>{"main.restore after bar", "commit after bar"}));
   program.closeAsIfClosePressed();
   const std::vector<std::string> log = program.log();
   EXPECT_EQ(std::vector<std::string>(log.begin() + 2, log.end()),

@@ -1,6 +1,6 @@
 // A Wayland compositor in this process, for the unit tests of the native
 // backend's stateful units: libwayland-server on a thread of its own,
-// speaking the real protocol to the program's Connection over a socket
+// speaking the real protocol to the program's CompositorConnection over a socket
 // pair, so that the tests see what a compositor sees. It offers what the
 // backend binds (compositor, shared memory, one output, the layer shell,
 // viewporter), records each surface's commits with the pixels of the
@@ -67,7 +67,7 @@ class FakeCompositor {
   FakeCompositor(const FakeCompositor&) = delete;
   FakeCompositor& operator=(const FakeCompositor&) = delete;
 
-  // The program's end of the socket, for Connection::openOn (once). Both
+  // The program's end of the socket, for CompositorConnection::openOn (once). Both
   // ends take little before they are full: a few commits fill them.
   int takeClientFd();
 

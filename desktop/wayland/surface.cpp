@@ -79,8 +79,8 @@ Buffer::~Buffer() {
   if (buffer_ != nullptr) wl_buffer_destroy(buffer_);
 }
 
-LayerSurface::LayerSurface(Connection& wayland, const char* name, Layer layer, Keyboard keyboard,
-                           wl_output* output)
+LayerSurface::LayerSurface(CompositorConnection& wayland, const char* name, Layer layer,
+                           Keyboard keyboard, wl_output* output)
     : wayland_(wayland) {
   surface_ = wl_compositor_create_surface(wayland.compositor());
   static const wl_surface_listener outputs = {[](void* data, wl_surface*, wl_output* entered) {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "wayland/connection.h"
-#include "wayland/decisions.h"
+#include "wayland/compositor_connection.h"
+#include "wayland/output_geometry.h"
 
 struct wl_buffer;
 struct wl_surface;
@@ -88,7 +88,7 @@ class LayerSurface {
   // A surface on `output` (nullptr: on the one the compositor chooses, the
   // focused one), unmapped until its first picture is committed; `name` is
   // its layer-shell namespace.
-  LayerSurface(Connection& wayland, const char* name, Layer layer, Keyboard keyboard,
+  LayerSurface(CompositorConnection& wayland, const char* name, Layer layer, Keyboard keyboard,
                wl_output* output);
   ~LayerSurface();
   LayerSurface(const LayerSurface&) = delete;
@@ -133,7 +133,7 @@ class LayerSurface {
   // go, given back: they are not shown again.
   void dropBuffersNotOf(QSize pixels);
 
-  Connection& wayland_;
+  CompositorConnection& wayland_;
   wl_surface* surface_ = nullptr;
   zwlr_layer_surface_v1* layer_ = nullptr;
   std::vector<std::unique_ptr<Buffer>> buffers_;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "wayland/connection.h"
+#include "wayland/compositor_connection.h"
 #include "wayland/fake_compositor.h"
 
 namespace wayland {
@@ -45,7 +45,7 @@ struct SurfaceRig {
   explicit SurfaceRig(bool autoConfigure = true) {
     compositor.setAutoConfigure(autoConfigure);
     std::string why;
-    wayland = Connection::openOn(compositor.takeClientFd(), &why);
+    wayland = CompositorConnection::openOn(compositor.takeClientFd(), &why);
     EXPECT_NE(wayland, nullptr) << why;
     EXPECT_TRUE(wayland->offersLayerShell());
     surface = std::make_unique<LayerSurface>(*wayland, "zopzap", LayerSurface::Layer::Top,
@@ -64,7 +64,7 @@ struct SurfaceRig {
   }
 
   FakeCompositor compositor;
-  std::unique_ptr<Connection> wayland;
+  std::unique_ptr<CompositorConnection> wayland;
   std::unique_ptr<LayerSurface> surface;
 };
 

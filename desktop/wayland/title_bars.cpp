@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "show/descriptions.h"
-#include "wayland/decisions.h"
+#include "wayland/output_geometry.h"
 #include "widgets/widgets.h"
 
 namespace wayland {

@@ -68,7 +68,7 @@ class Window final : public desktop::WindowOps {
   void setOuter(const desktop::Outer& bounds, desktop::Bound changed) override;
   // From maximized to a normal window. REQUIRES: the widget was shown
   // normal, raised and activated just before, on the user-interface thread
-  // (Program::restoreMainWidget), so that the window manager hears Qt's
+  // (X11Program::barComing), so that the window manager hears Qt's
   // requests first, as where the widget is called in place.
   void restore() override;
   void close() override;

@@ -1,4 +1,4 @@
-#include "x11/program.h"
+#include "x11/x11_program.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
@@ -21,7 +21,7 @@ xcb_connection_t* qtConnection() {
 
 }  // namespace
 
-Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture)
+X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture)
     : shared_(qtConnection()) {
   // Qt keeps a screen's top-left the same in its own pixels and the X
   // server's; sizes differ by the screen's scale factor.
@@ -86,22 +86,22 @@ Program::Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redP
   qApp->installNativeEventFilter(this);
 }
 
-Program::~Program() {
+X11Program::~X11Program() {
   stopTicking();
   qApp->removeNativeEventFilter(this);
 }
 
-std::array<Window*, 4> Program::windows() {
+std::array<Window*, 4> X11Program::windows() {
   return {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
           &*shared_.puckWindow};
 }
 
-void Program::commitBounds() {
+void X11Program::commitBounds() {
   for (Window* window : windows()) window->commit();
   shared_.x.flush();
 }
 
-void Program::start() {
+void X11Program::start() {
   // The timers are armed as the main window's description is read, before
   // its creation handler runs; the game timer's thread starts once the
   // windows have been shown, and catches up at once if its first tick is
@@ -143,7 +143,7 @@ void Program::start() {
   });
 }
 
-desktop::DesktopCapture Program::captureDesktop() {
+desktop::DesktopCapture X11Program::captureDesktop() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return {};
   // The copy is made and dropped on the server: the 8 MB of a 1920 x 1080
@@ -155,13 +155,13 @@ desktop::DesktopCapture Program::captureDesktop() {
   return {pixels, ratio};
 }
 
-void Program::barComing() {
+void X11Program::barComing() {
   mainWidget_->showNormal();
   mainWidget_->raise();
   mainWidget_->activateWindow();
 }
 
-void Program::openBox(const std::string& text) {
+void X11Program::openBox(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, show::kApplicationTitle, QString::fromStdString(text),
                   QMessageBox::Ok);
   // Application-modal: the bar and the followers ignore input while it is
@@ -172,22 +172,22 @@ void Program::openBox(const std::string& text) {
   box.exec();
 }
 
-void Program::showNextFrame() {
+void X11Program::showNextFrame() {
   shared_.puckFrames->next();
   showFrameOnWidget();
 }
 
-void Program::beginFrames() {
+void X11Program::beginFrames() {
   shared_.puckFrames->begin();
   scheduleFrame();
 }
 
-void Program::showFrameOnWidget() {
+void X11Program::showFrameOnWidget() {
   if (shared_.puckFrames->pictures() != nullptr) return;
   core_.ui.add([this, box = shared_.puckFrames->box()] { puckWidget_->showBox(box); });
 }
 
-bool Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+bool X11Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
   if (type != "xcb_generic_event_t") return false;
   const auto& event = *static_cast<const xcb_generic_event_t*>(message);
   const int kind = event.response_type & 0x7f;
@@ -254,7 +254,7 @@ bool Program::nativeEventFilter(const QByteArray& type, void* message, qintptr*)
   return spared;
 }
 
-void Program::keepAboveActive() {
+void X11Program::keepAboveActive() {
   Connection& x = shared_.x;
   const std::vector<xcb_window_t> active = x.windowsOf(root_, activeWindowAtom_);
   if (active.empty() || active[0] == XCB_WINDOW_NONE ||
@@ -285,7 +285,7 @@ void Program::keepAboveActive() {
   }
 }
 
-bool Program::handle(const WindowEvent& notice, Which which) {
+bool X11Program::handle(const WindowEvent& notice, Which which) {
   Window& window = *windows()[which];
   // Frames and states are looked at after Qt has seen the event too, so
   // that its window state is fresh, and the window manager has likely

@@ -14,20 +14,20 @@
 
 #include "desktop/platform.h"
 #include "desktop/trace.h"
-#include "wayland/connection.h"
+#include "wayland/compositor_connection.h"
 #include "wayland/surface.h"
 
 namespace wayland {
 
-class Window final : public desktop::WindowOps {
+class LayerWindow final : public desktop::WindowOps {
  public:
   // On `output` (nullptr: the one the compositor chooses). `closed` runs
   // where close() ends the program (the main window); else close() hides
   // the window. `traceName` names it in the trace. REQUIRES: `wayland` and
   // `trace` outlive this.
-  Window(Connection& wayland, wl_output* output, const char* traceName, LayerSurface::Layer layer,
-         LayerSurface::Keyboard keyboard, double scale, desktop::Trace& trace,
-         std::function<void()> closed = {});
+  LayerWindow(CompositorConnection& wayland, wl_output* output, const char* traceName,
+              LayerSurface::Layer layer, LayerSurface::Keyboard keyboard, double scale,
+              desktop::Trace& trace, std::function<void()> closed = {});
 
   desktop::Outer outer() const override { return outer_; }
   void setOuter(const desktop::Outer& bounds, desktop::Bound) override { outer_ = bounds; }

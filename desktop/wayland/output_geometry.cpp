@@ -1,11 +1,11 @@
-#include "wayland/decisions.h"
+#include "wayland/output_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace wayland {
 
-QSize courtOf(const OutputFacts& facts) {
+QSize courtOf(const OutputDescription& facts) {
   if (!facts.startConfigured.isEmpty()) return facts.startConfigured;
   if (!facts.logical.isEmpty()) return facts.logical;
   if (facts.mode.isEmpty()) return {};
@@ -13,16 +13,16 @@ QSize courtOf(const OutputFacts& facts) {
   return {facts.mode.width() / scale, facts.mode.height() / scale};
 }
 
-std::size_t outputFor(const std::vector<OutputFacts>& outputs, QSize configured) {
+std::size_t outputFor(const std::vector<OutputDescription>& outputs, QSize configured) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    OutputFacts unconfigured = outputs[i];
+    OutputDescription unconfigured = outputs[i];
     unconfigured.startConfigured = {};
     if (courtOf(unconfigured) == configured) return i;
   }
   return 0;
 }
 
-double bufferScaleOf(const OutputFacts& facts) {
+double bufferScaleOf(const OutputDescription& facts) {
   const int whole = std::max(1, facts.scale);
   if (facts.viewports && facts.logical.width() > 0 && facts.mode.width() > 0) {
     const double fraction = std::round(120.0 * facts.mode.width() / facts.logical.width()) / 120.0;

@@ -1,4 +1,4 @@
-#include "wayland/program.h"
+#include "wayland/layer_shell_program.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +58,12 @@ TEST(WaylandProgram, ShowsTheBarAndTheDancerAndEndsWhenTheCompositorGoes) {
   FakeCompositor compositor({1024, 768}, 1);
   compositor.setAutoRelease(true);
   std::string why;
-  std::unique_ptr<Connection> wayland = Connection::openOn(compositor.takeClientFd(), &why);
+  std::unique_ptr<CompositorConnection> wayland =
+      CompositorConnection::openOn(compositor.takeClientFd(), &why);
   ASSERT_NE(wayland, nullptr) << why;
   const gif::GifResult dancer = show::loadDancer();
   ASSERT_TRUE(dancer.error.empty()) << dancer.error;
-  Program program(std::move(wayland), dancer.animation, {30, 100}, {30, 100});
+  LayerShellProgram program(std::move(wayland), dancer.animation, {30, 100}, {30, 100});
   ASSERT_TRUE(program.start());
 
   enum { kMain, kRed, kWhite, kPuck };

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "wayland/decisions.h"
+#include "wayland/output_geometry.h"
 
 struct wl_display;
 struct wl_registry;
@@ -45,7 +45,7 @@ class InputSink {
   virtual void keyboardEntered(wl_surface* surface) = 0;  // the keyboard's focus is there
 };
 
-class Connection {
+class CompositorConnection {
  public:
   // How long the compositor's answer to a roundtrip is awaited.
   static constexpr std::chrono::seconds kAnswerWithin{5};
@@ -56,13 +56,13 @@ class Connection {
   // (a file descriptor; -1 for none) becomes readable, then and later.
   // libwayland's own messages are kept from stderr: what it said of a
   // failed connection is part of `why`.
-  static std::unique_ptr<Connection> open(std::string* why, int interrupt = -1);
+  static std::unique_ptr<CompositorConnection> open(std::string* why, int interrupt = -1);
   // The same over `fd`, a socket already connected to a compositor (a
   // test's, in this process), which the connection owns from now on.
-  static std::unique_ptr<Connection> openOn(int fd, std::string* why);
-  ~Connection();
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
+  static std::unique_ptr<CompositorConnection> openOn(int fd, std::string* why);
+  ~CompositorConnection();
+  CompositorConnection(const CompositorConnection&) = delete;
+  CompositorConnection& operator=(const CompositorConnection&) = delete;
 
   // Whether the compositor offers what the native backend needs: the layer
   // shell, shared memory and an output.
@@ -73,7 +73,7 @@ class Connection {
   // The facts of the output the show is on: the first until the start
   // window's configure (setStartConfigured) or the compositor's word
   // (enteredOutput) tell which.
-  OutputFacts output() const;
+  OutputDescription output() const;
   // The output's name, as the compositor tells it ("HEADLESS-2"); empty
   // where it tells none.
   std::string outputName() const;
@@ -120,10 +120,12 @@ class Connection {
   bool canSend();
 
  private:
-  Connection(wl_display* display, int interrupt) : display_(display), interrupt_(interrupt) {}
+  CompositorConnection(wl_display* display, int interrupt)
+      : display_(display), interrupt_(interrupt) {}
   // The globals and the output learnt on a new `display`; nullptr, with
   // `why` said, where the compositor does not tell them.
-  static std::unique_ptr<Connection> learn(wl_display* display, std::string* why, int interrupt);
+  static std::unique_ptr<CompositorConnection> learn(wl_display* display, std::string* why,
+                                                     int interrupt);
   static void global(void* data, wl_registry*, std::uint32_t name, const char* interface,
                      std::uint32_t version);
   void bindSeat(std::uint32_t name, std::uint32_t version);
@@ -144,10 +146,10 @@ class Connection {
   // Every output, in the order the compositor told them; the show is on
   // outputs_[shownOn_].
   struct Output {
-    Connection* connection = nullptr;
+    CompositorConnection* connection = nullptr;
     wl_output* object = nullptr;
     zxdg_output_v1* xdg = nullptr;
-    OutputFacts facts;
+    OutputDescription facts;
     std::string name;
   };
   std::vector<std::unique_ptr<Output>> outputs_;
@@ -157,7 +159,7 @@ class Connection {
   wl_seat* seat_ = nullptr;
   wl_pointer* pointer_ = nullptr;
   wl_keyboard* keyboard_ = nullptr;
-  OutputFacts facts_;  // what is not one output's: the start configure, viewports
+  OutputDescription facts_;  // what is not one output's: the start configure, viewports
   InputSink* input_ = nullptr;
   std::function<void()> outputChanged_;
   xkb_context* xkb_ = nullptr;

@@ -1,4 +1,4 @@
-#include "wayland/connection.h"
+#include "wayland/compositor_connection.h"
 
 #include <poll.h>
 #include <sys/mman.h>
@@ -20,15 +20,15 @@
 namespace wayland {
 
 // The listeners, as tables of plain functions: the compositor calls them
-// while events are dispatched, with the Connection as their data.
+// while events are dispatched, with the CompositorConnection as their data.
 struct Listeners {
-  static Connection& of(void* data) { return *static_cast<Connection*>(data); }
+  static CompositorConnection& of(void* data) { return *static_cast<CompositorConnection*>(data); }
 
-  static Connection::Output& outputOf(void* data) {
-    return *static_cast<Connection::Output*>(data);
+  static CompositorConnection::Output& outputOf(void* data) {
+    return *static_cast<CompositorConnection::Output*>(data);
   }
   static void told(void* data) {
-    Connection& c = *outputOf(data).connection;
+    CompositorConnection& c = *outputOf(data).connection;
     if (c.outputChanged_) c.outputChanged_();
   }
 
@@ -63,7 +63,7 @@ struct Listeners {
     l.capabilities = [](void* data, wl_seat* seat, uint32_t caps) {
       // A device that comes and goes (a virtual one, a pointer plugged in
       // again) leaves the old objects inert: new ones are asked for.
-      Connection& c = of(data);
+      CompositorConnection& c = of(data);
       if ((caps & WL_SEAT_CAPABILITY_POINTER) == 0 && c.pointer_ != nullptr) {
         wl_pointer_destroy(c.pointer_);
         c.pointer_ = nullptr;
@@ -92,23 +92,23 @@ struct Listeners {
     wl_pointer_listener l{};
     l.enter = [](void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x,
                  wl_fixed_t y) {
-      Connection& c = of(data);
+      CompositorConnection& c = of(data);
       c.pointerSurface_ = surface;
       if (c.input_ != nullptr)
         c.input_->pointerAt(surface, {wl_fixed_to_double(x), wl_fixed_to_double(y)});
     };
     l.leave = [](void* data, wl_pointer*, uint32_t, wl_surface*) {
-      Connection& c = of(data);
+      CompositorConnection& c = of(data);
       c.pointerSurface_ = nullptr;
       if (c.input_ != nullptr) c.input_->pointerLeft();
     };
     l.motion = [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-      Connection& c = of(data);
+      CompositorConnection& c = of(data);
       if (c.input_ != nullptr && c.pointerSurface_ != nullptr)
         c.input_->pointerAt(c.pointerSurface_, {wl_fixed_to_double(x), wl_fixed_to_double(y)});
     };
     l.button = [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
-      Connection& c = of(data);
+      CompositorConnection& c = of(data);
       if (c.input_ != nullptr)
         c.input_->pointerButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
     };
@@ -125,7 +125,7 @@ struct Listeners {
     // Keys are told by their codes in the keymap the compositor sends
     // (a virtual keyboard's own codes differ from a real one's).
     l.keymap = [](void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
-      Connection& c = of(data);
+      CompositorConnection& c = of(data);
       void* text = format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1
                        ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0)
                        : MAP_FAILED;
@@ -141,12 +141,12 @@ struct Listeners {
       xkb_keymap_unref(keymap);
     };
     l.enter = [](void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
-      Connection& c = of(data);
+      CompositorConnection& c = of(data);
       if (c.input_ != nullptr) c.input_->keyboardEntered(surface);
     };
     l.leave = [](void*, wl_keyboard*, uint32_t, wl_surface*) {};
     l.key = [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
-      Connection& c = of(data);
+      CompositorConnection& c = of(data);
       if (c.input_ == nullptr || c.keys_ == nullptr) return;
       constexpr uint32_t kEvdevToXkb = 8;
       c.input_->key(xkb_state_key_get_one_sym(c.keys_, key + kEvdevToXkb),
@@ -154,7 +154,7 @@ struct Listeners {
     };
     l.modifiers = [](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
                      uint32_t locked, uint32_t group) {
-      Connection& c = of(data);
+      CompositorConnection& c = of(data);
       if (c.keys_ != nullptr)
         xkb_state_update_mask(c.keys_, depressed, latched, locked, 0, 0, group);
     };
@@ -182,7 +182,7 @@ extern "C" void keepLog(const char* format, va_list args) {
 
 }  // namespace
 
-std::unique_ptr<Connection> Connection::open(std::string* why, int interrupt) {
+std::unique_ptr<CompositorConnection> CompositorConnection::open(std::string* why, int interrupt) {
   wl_log_set_handler_client(keepLog);
   errno = 0;
   wl_display* display = wl_display_connect(nullptr);
@@ -195,7 +195,7 @@ std::unique_ptr<Connection> Connection::open(std::string* why, int interrupt) {
   return learn(display, why, interrupt);
 }
 
-std::unique_ptr<Connection> Connection::openOn(int fd, std::string* why) {
+std::unique_ptr<CompositorConnection> CompositorConnection::openOn(int fd, std::string* why) {
   wl_log_set_handler_client(keepLog);
   wl_display* display = wl_display_connect_to_fd(fd);
   if (display == nullptr) {  // fd closed with it
@@ -205,12 +205,12 @@ std::unique_ptr<Connection> Connection::openOn(int fd, std::string* why) {
   return learn(display, why, -1);
 }
 
-std::unique_ptr<Connection> Connection::learn(wl_display* display, std::string* why,
-                                              int interrupt) {
-  std::unique_ptr<Connection> c(new Connection(display, interrupt));
+std::unique_ptr<CompositorConnection> CompositorConnection::learn(wl_display* display,
+                                                                  std::string* why, int interrupt) {
+  std::unique_ptr<CompositorConnection> c(new CompositorConnection(display, interrupt));
   c->xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   c->registry_ = wl_display_get_registry(display);
-  static const wl_registry_listener registry = {&Connection::global,
+  static const wl_registry_listener registry = {&CompositorConnection::global,
                                                 [](void*, wl_registry*, uint32_t) {}};
   wl_registry_add_listener(c->registry_, &registry, c.get());
   // The globals, then what the output and the seat tell once bound.
@@ -235,9 +235,9 @@ std::unique_ptr<Connection> Connection::learn(wl_display* display, std::string* 
   return c;
 }
 
-void Connection::global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                        uint32_t version) {
-  Connection& c = *static_cast<Connection*>(data);
+void CompositorConnection::global(void* data, wl_registry* registry, uint32_t name,
+                                  const char* interface, uint32_t version) {
+  CompositorConnection& c = *static_cast<CompositorConnection*>(data);
   const auto is = [interface](const wl_interface& i) {
     return std::strcmp(interface, i.name) == 0;
   };
@@ -270,14 +270,14 @@ void Connection::global(void* data, wl_registry* registry, uint32_t name, const 
   }
 }
 
-void Connection::bindSeat(uint32_t name, uint32_t version) {
+void CompositorConnection::bindSeat(uint32_t name, uint32_t version) {
   seat_ = static_cast<wl_seat*>(
       wl_registry_bind(registry_, name, &wl_seat_interface, std::min(version, 5u)));
   static const wl_seat_listener listener = Listeners::seat();
   wl_seat_add_listener(seat_, &listener, this);
 }
 
-Connection::~Connection() {
+CompositorConnection::~CompositorConnection() {
   if (keys_ != nullptr) xkb_state_unref(keys_);
   if (xkb_ != nullptr) xkb_context_unref(xkb_);
   if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
@@ -297,32 +297,32 @@ Connection::~Connection() {
   wl_display_disconnect(display_);
 }
 
-OutputFacts Connection::output() const {
-  OutputFacts facts = facts_;
+OutputDescription CompositorConnection::output() const {
+  OutputDescription facts = facts_;
   if (outputs_.empty()) return facts;
-  const OutputFacts& shown = outputs_[shownOn_]->facts;
+  const OutputDescription& shown = outputs_[shownOn_]->facts;
   facts.mode = shown.mode;
   facts.scale = shown.scale;
   facts.logical = shown.logical;
   return facts;
 }
 
-std::string Connection::outputName() const {
+std::string CompositorConnection::outputName() const {
   return outputs_.empty() ? std::string() : outputs_[shownOn_]->name;
 }
 
-wl_output* Connection::outputObject() {
+wl_output* CompositorConnection::outputObject() {
   return outputs_.empty() ? nullptr : outputs_[shownOn_]->object;
 }
 
-void Connection::setStartConfigured(QSize size) {
+void CompositorConnection::setStartConfigured(QSize size) {
   facts_.startConfigured = size;
-  std::vector<OutputFacts> facts;
+  std::vector<OutputDescription> facts;
   for (const std::unique_ptr<Output>& o : outputs_) facts.push_back(o->facts);
   shownOn_ = outputFor(facts, size);
 }
 
-void Connection::enteredOutput(wl_output* output) {
+void CompositorConnection::enteredOutput(wl_output* output) {
   for (std::size_t i = 0; i < outputs_.size(); ++i) {
     if (outputs_[i]->object != output || i == shownOn_) continue;
     shownOn_ = i;
@@ -330,7 +330,7 @@ void Connection::enteredOutput(wl_output* output) {
   }
 }
 
-Connection::Read Connection::readWithin(int ms) {
+CompositorConnection::Read CompositorConnection::readWithin(int ms) {
   while (wl_display_prepare_read(display_) != 0) {
     if (wl_display_dispatch_pending(display_) < 0) return Read::Lost;
   }
@@ -353,7 +353,7 @@ Connection::Read Connection::readWithin(int ms) {
   return wl_display_dispatch_pending(display_) >= 0 ? read : Read::Lost;
 }
 
-bool Connection::roundtrip() {
+bool CompositorConnection::roundtrip() {
   // wl_display_roundtrip would wait for ever on a compositor that never
   // answers (a socket that accepts and is never read).
   bool done = false;
@@ -373,23 +373,23 @@ bool Connection::roundtrip() {
   return done && read != Read::Lost;
 }
 
-int Connection::fd() const {
+int CompositorConnection::fd() const {
   return wl_display_get_fd(display_);
 }
 
-bool Connection::readAndDispatch() {
+bool CompositorConnection::readAndDispatch() {
   // Nothing may have come (at a tick, or after a spurious wake-up): a poll
   // of no time keeps the read from waiting.
   return readWithin(0) != Read::Lost && flush();
 }
 
-bool Connection::flush() {
+bool CompositorConnection::flush() {
   const bool sent = wl_display_flush(display_) >= 0;
   backlog_ = !sent && errno == EAGAIN;
   return sent || backlog_;
 }
 
-bool Connection::canSend() {
+bool CompositorConnection::canSend() {
   if (backlog_) flush();
   return !backlog_;
 }

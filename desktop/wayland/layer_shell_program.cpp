@@ -1,4 +1,4 @@
-#include "wayland/program.h"
+#include "wayland/layer_shell_program.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -24,8 +24,9 @@ desktop::Outer outerOf(const show::Description& d, int titleBar) {
 
 }  // namespace
 
-Program::Program(std::unique_ptr<Connection> wayland, const gif::GifAnimation& dancer,
-                 QSize greenPicture, QSize redPicture)
+LayerShellProgram::LayerShellProgram(std::unique_ptr<CompositorConnection> wayland,
+                                     const gif::GifAnimation& dancer, QSize greenPicture,
+                                     QSize redPicture)
     : scale_(bufferScaleOf(wayland->output())),
       mainWidget_(std::make_unique<widgets::MainWindow>()),
       rightPaddleWidget_(widgets::makePaddleWindow(Qt::red)),
@@ -37,7 +38,7 @@ Program::Program(std::unique_ptr<Connection> wayland, const gif::GifAnimation& d
                           titleBars_->closeBox(show::barBounds(0).width(), show::kMainCaption))) {
   mainWidget_->onButtons([this] { aboutClicked(); }, [this] { closeClicked(); });
   const desktop::MutexLock held(lock_);
-  Connection& c = *shared_.wayland;
+  CompositorConnection& c = *shared_.wayland;
   // The four windows go where the compositor puts new surfaces (the
   // focused output): the start window's configure tells which it is.
   shared_.mainWindow.emplace(c, nullptr, "mainWindow", kShowLayer, kNoKeyboard, scale_, core_.trace,
@@ -53,7 +54,7 @@ Program::Program(std::unique_ptr<Connection> wayland, const gif::GifAnimation& d
                              core_.trace);
   // The followers ignore clicks, which go to the window below (KWin gave a
   // clicked one the keyboard).
-  for (Window* follower :
+  for (LayerWindow* follower :
        {&*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow, &*shared_.puckWindow})
     follower->surface().ignorePointer();
   shared_.puck.emplace(dancer);
@@ -64,19 +65,19 @@ Program::Program(std::unique_ptr<Connection> wayland, const gif::GifAnimation& d
   // busy machine, where the bar came a millisecond after the start window).
   shared_.mainWindow->surface().onEnter(
       [this](wl_output* output) REQUIRES(lock_) { shared_.wayland->enteredOutput(output); });
-  const std::array<Window*, 4> four = windows();
+  const std::array<LayerWindow*, 4> four = windows();
   makeHandlers({four[0], four[1], four[2], four[3]}, greenPicture, redPicture);
   shared_.puckWindow->setPainter([this](QSize outer)
                                      REQUIRES(lock_) { return puckPicture(outer); });
   c.setInput(this);
 }
 
-std::array<Window*, 4> Program::windows() {
+std::array<LayerWindow*, 4> LayerShellProgram::windows() {
   return {&*shared_.mainWindow, &*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow,
           &*shared_.puckWindow};
 }
 
-Program::~Program() {
+LayerShellProgram::~LayerShellProgram() {
   stopTicking();
   const desktop::MutexLock held(lock_);
   shared_.wayland->setInput(nullptr);
@@ -87,7 +88,7 @@ Program::~Program() {
   shared_.puckWindow.reset();
 }
 
-void Program::dispatch() {
+void LayerShellProgram::dispatch() {
   bool lost = false;
   runLocked([this, &lost]() REQUIRES(lock_) {
     lost = shared_.lost || !shared_.wayland->readAndDispatch();
@@ -100,7 +101,7 @@ void Program::dispatch() {
   QCoreApplication::exit(1);
 }
 
-bool Program::start() {
+bool LayerShellProgram::start() {
   const auto armed = std::chrono::steady_clock::now();
   // The start window first, over the whole output: the compositor's first
   // configure of it gives the court.
@@ -108,10 +109,10 @@ bool Program::start() {
   int fd = -1;
   double scale = 1;
   runLocked([this, &configured, &fd, &scale]() REQUIRES(lock_) {
-    Connection& c = *shared_.wayland;
+    CompositorConnection& c = *shared_.wayland;
     shared_.mainWindow->fillOutput({});
     shared_.mainWindow->commit();
-    for (Window* w :
+    for (LayerWindow* w :
          {&*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow, &*shared_.puckWindow})
       w->commit();  // unmapped until shown: the compositor configures them meanwhile
     for (int i = 0; i < 5 && !shared_.mainWindow->surface().configured(); ++i) {
@@ -124,7 +125,7 @@ bool Program::start() {
     // The output the compositor chose, whose scale the pictures take.
     scale = bufferScaleOf(c.output());
     shared_.bufferScale = scale;
-    for (Window* w : windows()) w->setScale(scale);
+    for (LayerWindow* w : windows()) w->setScale(scale);
     fd = c.fd();
   });
   if (!configured || court_.isEmpty()) {
@@ -182,26 +183,26 @@ bool Program::start() {
   return true;
 }
 
-desktop::DesktopCapture Program::captureDesktop() {
+desktop::DesktopCapture LayerShellProgram::captureDesktop() {
   return {bufferSizeOf(court_, scale_), scale_};
 }
 
-void Program::commitBounds() {
+void LayerShellProgram::commitBounds() {
   // A compositor that has not read the last commits is sent no more; the
   // bounds set meanwhile go with the first commit it has room for.
   if (!shared_.wayland->canSend()) return;
-  for (Window* w : windows()) shared_.commitsSinceTick += w->commit() ? 1 : 0;
+  for (LayerWindow* w : windows()) shared_.commitsSinceTick += w->commit() ? 1 : 0;
   if (!shared_.wayland->flush()) shared_.lost = true;  // told at the tick (readEvents)
 }
 
-int Program::afterTick() {
+int LayerShellProgram::afterTick() {
   readEvents();
   // The tick's surface commits: none where the compositor had not read the
   // last ones, and the moves go with a later tick's.
   return std::exchange(shared_.commitsSinceTick, 0);
 }
 
-void Program::readEvents() {
+void LayerShellProgram::readEvents() {
   if (!shared_.lost && shared_.wayland->readAndDispatch()) return;
   shared_.lost = true;
   if (shared_.lostTold) return;
@@ -209,7 +210,7 @@ void Program::readEvents() {
   core_.ui.add([this] { dispatch(); });  // which says it and ends
 }
 
-void Program::listenWhileInputMayCome() {
+void LayerShellProgram::listenWhileInputMayCome() {
   const bool listen = shared_.pointerIn || shared_.boxWindow != nullptr;
   if (listen == shared_.listening) return;
   shared_.listening = listen;
@@ -218,7 +219,7 @@ void Program::listenWhileInputMayCome() {
   });
 }
 
-void Program::showNextFrame() {
+void LayerShellProgram::showNextFrame() {
   core_.trace.frame(shared_.puck->advance(clock_.elapsed()));
   shared_.puckWindow->repaint();
   if (!shared_.wayland->canSend()) return;  // shown with the next commit
@@ -226,7 +227,7 @@ void Program::showNextFrame() {
   if (!shared_.wayland->flush()) shared_.lost = true;
 }
 
-QImage Program::puckPicture(QSize outer) {
+QImage LayerShellProgram::puckPicture(QSize outer) {
   const std::optional<std::size_t> name = shared_.puck->composition();
   const bool keep = name && outer == show::kPuckWindowSize;
   if (keep) {
@@ -247,8 +248,8 @@ QImage Program::puckPicture(QSize outer) {
   return picture;
 }
 
-Program::PaddleLooks Program::paddleLooks(const QWidget& paddle,
-                                          const show::Description& description) const {
+LayerShellProgram::PaddleLooks LayerShellProgram::paddleLooks(
+    const QWidget& paddle, const show::Description& description) const {
   const QColor colour = paddle.palette().color(QPalette::Window);
   PaddleLooks looks{outerOf(description, titleBar_), {}, {}};
   looks.shown = titleBars_->drawWindow(sizeOf(looks.shownAt), " ", false, nullptr, colour);
@@ -256,12 +257,12 @@ Program::PaddleLooks Program::paddleLooks(const QWidget& paddle,
   return looks;
 }
 
-void Program::PaddleLooks::giveTo(Window& window) const {
+void LayerShellProgram::PaddleLooks::giveTo(LayerWindow& window) const {
   window.setLook(sizeOf(shownAt), shown);
   window.setLook(show::kPaddleWindowSize, ticking);
 }
 
-void Program::outputChanged() {
+void LayerShellProgram::outputChanged() {
   if (const std::string name = shared_.wayland->outputName();
       !shared_.tracedOutput.empty() && name != shared_.tracedOutput) {
     shared_.tracedOutput = name;
@@ -277,7 +278,7 @@ void Program::outputChanged() {
   core_.ui.add([this, now] { rescale(now); });
 }
 
-void Program::rescale(double scale) {
+void LayerShellProgram::rescale(double scale) {
   // Every picture drawn again at the new scale; the court and the places
   // stay as they were set at start.
   titleBars_->setScale(scale);
@@ -302,7 +303,7 @@ void Program::rescale(double scale) {
     }
     shared_.puckPictures.clear();
     // The box takes the new scale with its picture (redrawBox, below).
-    for (Window* w : windows()) {
+    for (LayerWindow* w : windows()) {
       w->setScale(scale);
       w->commit();
     }
@@ -311,15 +312,15 @@ void Program::rescale(double scale) {
   if (box_ != nullptr) redrawBox();
 }
 
-QSize Program::barSize() const {
+QSize LayerShellProgram::barSize() const {
   return show::barBounds(court_.width()).size();
 }
 
-QImage Program::barPicture() const {
+QImage LayerShellProgram::barPicture() const {
   return titleBars_->drawWindow(barSize(), show::kMainCaption, true, mainWidget_.get(), Qt::black);
 }
 
-SharedPicture Program::startPicture() const {
+SharedPicture LayerShellProgram::startPicture() const {
   // As large as the output: drawn where the compositor reads it, never
   // copied (at 7680x4320, 133 MB).
   SharedPicture picture = SharedPicture::make(bufferSizeOf(court_, titleBars_->scale()));
@@ -328,19 +329,19 @@ SharedPicture Program::startPicture() const {
   return picture;
 }
 
-void Program::barComing() {
+void LayerShellProgram::barComing() {
   mainWidget_->resize(barSize().width(), barSize().height() - titleBar_);
   mainWidget_->aboutButton().setFocus();
   barPicture_ = barPicture();
   barDrawn_ = true;
 }
 
-void Program::barLocked() {
+void LayerShellProgram::barLocked() {
   shared_.mainWindow->setLook(barSize(), std::exchange(barPicture_, {}));
   shared_.router.barShown();
 }
 
-void Program::redrawBar() {
+void LayerShellProgram::redrawBar() {
   const QSize bar = barSize();
   QImage picture = barPicture();
   runLocked([this, bar, &picture]() REQUIRES(lock_) {
@@ -351,7 +352,7 @@ void Program::redrawBar() {
   });
 }
 
-void Program::redrawBox() {
+void LayerShellProgram::redrawBox() {
   if (box_ == nullptr || !box_->isVisible()) return;
   const QSize outer(box_->width(), box_->height() + titleBar_);
   const QRect closeBox = titleBars_->closeBox(outer.width(), show::kApplicationTitle);
@@ -360,10 +361,10 @@ void Program::redrawBox() {
   const double scale = titleBars_->scale();  // the picture's
   runLocked([this, outer, closeBox, scale, &picture]() REQUIRES(lock_) {
     shared_.router.boxShown(closeBox);
-    Connection& c = *shared_.wayland;
+    CompositorConnection& c = *shared_.wayland;
     if (shared_.boxWindow == nullptr) {
       // Centred on the output, and the keyboard's while it is open.
-      shared_.boxWindow = std::make_unique<Window>(
+      shared_.boxWindow = std::make_unique<LayerWindow>(
           c, c.outputObject(), "aboutBox", LayerSurface::Layer::Overlay,
           LayerSurface::Keyboard::Exclusive, shared_.bufferScale, core_.trace);
       shared_.boxWindow->surface().anchor(LayerSurface::Anchors::None);
@@ -385,7 +386,7 @@ void Program::redrawBox() {
   });
 }
 
-void Program::redrawSoon(const QWidget* window) {
+void LayerShellProgram::redrawSoon(const QWidget* window) {
   // Once Qt has handled what the event set off (a click closes the box).
   if (window != nullptr && window == box_) {
     QTimer::singleShot(0, qApp, [this] { redrawBox(); });
@@ -394,7 +395,7 @@ void Program::redrawSoon(const QWidget* window) {
   }
 }
 
-void Program::openBox(const std::string& text) {
+void LayerShellProgram::openBox(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, show::kApplicationTitle, QString::fromStdString(text),
                   QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
@@ -404,7 +405,7 @@ void Program::openBox(const std::string& text) {
   box_ = nullptr;
 }
 
-void Program::boxClosed() {
+void LayerShellProgram::boxClosed() {
   shared_.boxWindow.reset();
   shared_.router.boxShown(std::nullopt);
   listenWhileInputMayCome();

@@ -28,11 +28,11 @@ namespace x11 {
 using widgets::MainWindow;
 using widgets::makePaddleWindow;
 
-class Program final : public desktop::Program, private QAbstractNativeEventFilter {
+class X11Program final : public desktop::Program, private QAbstractNativeEventFilter {
  public:
   // REQUIRES: a QApplication on the xcb platform. `dancer` outlives this.
-  Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture);
-  ~Program() override;
+  X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture);
+  ~X11Program() override;
 
   // Start-up: the timers armed, FormCreate, the main window shown maximized,
   // then the red, the white and the puck window.

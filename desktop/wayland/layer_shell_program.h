@@ -31,21 +31,21 @@
 #include "gif/decode.h"
 #include "show/descriptions.h"
 #include "show/puck_animation.h"
-#include "wayland/connection.h"
+#include "wayland/compositor_connection.h"
 #include "wayland/input_routing.h"
+#include "wayland/layer_window.h"
 #include "wayland/title_bars.h"
-#include "wayland/window.h"
 #include "widgets/widgets.h"
 
 namespace wayland {
 
-class Program final : public desktop::Program, private InputSink {
+class LayerShellProgram final : public desktop::Program, private InputSink {
  public:
   // REQUIRES: a QApplication on Qt's offscreen platform; `wayland` offers
   // the layer shell. `dancer` outlives this.
-  Program(std::unique_ptr<Connection> wayland, const gif::GifAnimation& dancer, QSize greenPicture,
-          QSize redPicture);
-  ~Program() override;
+  LayerShellProgram(std::unique_ptr<CompositorConnection> wayland, const gif::GifAnimation& dancer,
+                    QSize greenPicture, QSize redPicture);
+  ~LayerShellProgram() override;
 
   // Start-up: the start window configured by the compositor, the timers
   // armed, FormCreate, the start window shown over the whole output, then
@@ -58,11 +58,11 @@ class Program final : public desktop::Program, private InputSink {
 
  private:
   struct Shared {
-    Shared(std::unique_ptr<Connection> wayland, InputRouter router)
+    Shared(std::unique_ptr<CompositorConnection> wayland, InputRouter router)
         : wayland(std::move(wayland)), router(router) {}
-    std::unique_ptr<Connection> wayland;
-    std::optional<Window> mainWindow, rightPaddleWindow, leftPaddleWindow, puckWindow;
-    std::unique_ptr<Window> boxWindow;
+    std::unique_ptr<CompositorConnection> wayland;
+    std::optional<LayerWindow> mainWindow, rightPaddleWindow, leftPaddleWindow, puckWindow;
+    std::unique_ptr<LayerWindow> boxWindow;
     std::optional<show::PuckAnimation> puck;
     std::map<std::size_t, QImage> puckPictures;  // by composition, where they repeat
     double bufferScale = 1;                      // the output's now: buffer pixels per court pixel
@@ -101,7 +101,7 @@ class Program final : public desktop::Program, private InputSink {
   void listenWhileInputMayCome() REQUIRES(lock_);
   QImage puckPicture(QSize outer) REQUIRES(lock_);
   // The four windows, the main window first.
-  std::array<Window*, 4> windows() REQUIRES(lock_);
+  std::array<LayerWindow*, 4> windows() REQUIRES(lock_);
   // The compositor told new facts of its output: where its scale changed,
   // every picture is drawn again at the new one (rescale).
   void outputChanged() REQUIRES(lock_);
@@ -111,7 +111,7 @@ class Program final : public desktop::Program, private InputSink {
   struct PaddleLooks {
     desktop::Outer shownAt;
     QImage shown, ticking;
-    void giveTo(Window& window) const;
+    void giveTo(LayerWindow& window) const;
   };
   PaddleLooks paddleLooks(const QWidget& paddle, const show::Description& description) const;
   // Where the widgets of `client` are, for the user-interface thread.
@@ -138,7 +138,7 @@ class Program final : public desktop::Program, private InputSink {
   // Traced: the compositor gives the keyboard to the box alone, never to a
   // follower.
   void keyboardEntered(wl_surface* surface) REQUIRES(lock_) override;
-  void carryOut(const InputAction& action) REQUIRES(lock_);
+  void applyInputAction(const InputAction& action) REQUIRES(lock_);
   // Passes a pointer event to the widget under `at` in `client`.
   void sendMouse(QWidget* client, QPointF at, QEvent::Type type) EXCLUDES(lock_);
   void hover(QWidget* client, QPointF at) EXCLUDES(lock_);

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "wayland/program.h"
+#include "wayland/layer_shell_program.h"
 
 namespace wayland {
 
-void Program::pointerAt(wl_surface* surface, QPointF at) {
+void LayerShellProgram::pointerAt(wl_surface* surface, QPointF at) {
   shared_.pointerIn = true;
   listenWhileInputMayCome();
   Client on = Client::None;
@@ -23,26 +23,27 @@ void Program::pointerAt(wl_surface* surface, QPointF at) {
   } else if (surface == shared_.mainWindow->surface().surface()) {
     on = Client::Bar;
   }
-  if (const std::optional<InputAction> action = shared_.router.pointerAt(on, at)) carryOut(*action);
+  if (const std::optional<InputAction> action = shared_.router.pointerAt(on, at))
+    applyInputAction(*action);
 }
 
-void Program::pointerLeft() {
+void LayerShellProgram::pointerLeft() {
   shared_.pointerIn = false;
   listenWhileInputMayCome();
-  carryOut(shared_.router.pointerLeft());
+  applyInputAction(shared_.router.pointerLeft());
 }
 
-void Program::pointerButton(std::uint32_t button, bool pressed) {
+void LayerShellProgram::pointerButton(std::uint32_t button, bool pressed) {
   if (button != BTN_LEFT) return;
-  for (const InputAction& action : shared_.router.leftButton(pressed)) carryOut(action);
+  for (const InputAction& action : shared_.router.leftButton(pressed)) applyInputAction(action);
 }
 
-void Program::key(std::uint32_t keysym, bool pressed) {
+void LayerShellProgram::key(std::uint32_t keysym, bool pressed) {
   if (const std::optional<int> k = boxKey(keysym))
     core_.ui.add([this, k = *k, pressed] { sendKey(k, pressed); });
 }
 
-void Program::carryOut(const InputAction& action) {
+void LayerShellProgram::applyInputAction(const InputAction& action) {
   const QEvent::Type press = action.pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease;
   switch (action.kind) {
     case InputAction::Kind::Hover:
@@ -73,7 +74,7 @@ void Program::carryOut(const InputAction& action) {
   }
 }
 
-QWidget* Program::widgetsOf(Client client) const {
+QWidget* LayerShellProgram::widgetsOf(Client client) const {
   switch (client) {
     case Client::Bar:
       return mainWidget_.get();
@@ -85,7 +86,7 @@ QWidget* Program::widgetsOf(Client client) const {
   return nullptr;
 }
 
-void Program::sendKey(int key, bool pressed) {
+void LayerShellProgram::sendKey(int key, bool pressed) {
   if (box_ == nullptr) return;
   QWidget* target = box_->focusWidget();
   if (target == nullptr) target = box_->defaultButton();
@@ -96,17 +97,17 @@ void Program::sendKey(int key, bool pressed) {
   redrawSoon(box_);
 }
 
-void Program::keyboardEntered(wl_surface* surface) {
-  const std::array<Window*, 4> four = windows();
-  std::vector<Window*> all(four.begin(), four.end());
+void LayerShellProgram::keyboardEntered(wl_surface* surface) {
+  const std::array<LayerWindow*, 4> four = windows();
+  std::vector<LayerWindow*> all(four.begin(), four.end());
   if (shared_.boxWindow != nullptr) all.push_back(shared_.boxWindow.get());
-  for (Window* w : all) {
+  for (LayerWindow* w : all) {
     if (w->surface().surface() == surface)
       core_.trace.line(std::string("keyboard ") + w->traceName());
   }
 }
 
-void Program::hover(QWidget* client, QPointF at) {
+void LayerShellProgram::hover(QWidget* client, QPointF at) {
   QWidget* under = client == nullptr ? nullptr : client->childAt(at.toPoint());
   if (under == hovered_) return;
   for (QWidget* w : {hovered_.data(), under}) {
@@ -121,7 +122,7 @@ void Program::hover(QWidget* client, QPointF at) {
   redrawSoon(inBox ? static_cast<const QWidget*>(box_.data()) : mainWidget_.get());
 }
 
-void Program::sendMouse(QWidget* client, QPointF at, QEvent::Type type) {
+void LayerShellProgram::sendMouse(QWidget* client, QPointF at, QEvent::Type type) {
   if (client == nullptr) return;
   QWidget* target = client->childAt(at.toPoint());
   if (target == nullptr) target = client;

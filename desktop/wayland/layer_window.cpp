@@ -1,14 +1,14 @@
-#include "wayland/window.h"
+#include "wayland/layer_window.h"
 
 #include <string>
 
-#include "wayland/decisions.h"
+#include "wayland/output_geometry.h"
 
 namespace wayland {
 
-Window::Window(Connection& wayland, wl_output* output, const char* traceName,
-               LayerSurface::Layer layer, LayerSurface::Keyboard keyboard, double scale,
-               desktop::Trace& trace, std::function<void()> closed)
+LayerWindow::LayerWindow(CompositorConnection& wayland, wl_output* output, const char* traceName,
+                         LayerSurface::Layer layer, LayerSurface::Keyboard keyboard, double scale,
+                         desktop::Trace& trace, std::function<void()> closed)
     : surface_(wayland, "zopzap", layer, keyboard, output),
       traceName_(traceName),
       scale_(scale),
@@ -17,13 +17,13 @@ Window::Window(Connection& wayland, wl_output* output, const char* traceName,
   surface_.anchor(LayerSurface::Anchors::TopLeft);
 }
 
-void Window::fillOutput(QSize court) {
+void LayerWindow::fillOutput(QSize court) {
   fillsOutput_ = true;
   outer_ = {0, 0, court.width(), court.height()};
   surface_.anchor(LayerSurface::Anchors::AllEdges);
 }
 
-void Window::restore() {
+void LayerWindow::restore() {
   if (!fillsOutput_) return;
   fillsOutput_ = false;
   // The start window's picture, as large as the output, is not shown again.
@@ -32,7 +32,7 @@ void Window::restore() {
   surface_.anchor(LayerSurface::Anchors::TopLeft);
 }
 
-void Window::close() {
+void LayerWindow::close() {
   trace_.line(std::string("close ") + traceName_);
   if (closed_) {
     closed_();
@@ -43,13 +43,13 @@ void Window::close() {
   surface_.commit();
 }
 
-void Window::show(std::optional<desktop::Outer> outer) {
+void LayerWindow::show(std::optional<desktop::Outer> outer) {
   if (outer) outer_ = *outer;
   shown_ = true;
   stalePicture_ = true;
 }
 
-bool Window::commit() {
+bool LayerWindow::commit() {
   if (!fillsOutput_) surface_.place(placementOf(outer_));
   const QSize size = sizeOf(outer_);
   if (shown_ && (stalePicture_ || size != pictureSize_)) {

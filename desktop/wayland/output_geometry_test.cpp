@@ -1,4 +1,4 @@
-#include "wayland/decisions.h"
+#include "wayland/output_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@ namespace {
 
 TEST(Court, TheCompositorsWordFirstThenXdgOutputThenTheModeByTheScale) {
   struct Case {
-    OutputFacts facts;
+    OutputDescription facts;
     QSize court;
     int bufferScale;
   } cases[] = {
@@ -27,11 +27,11 @@ TEST(Court, TheCompositorsWordFirstThenXdgOutputThenTheModeByTheScale) {
 }
 
 TEST(OutputFor, TheOutputWhoseLogicalSizeTheStartWindowWasGiven) {
-  const OutputFacts wide{{1920, 1080}, 1, {1920, 1080}, {}};
-  const OutputFacts square{{1280, 1024}, 1, {1280, 1024}, {}};
-  const OutputFacts scaled{{3840, 2160}, 2, {}, {}};  // no xdg-output: the mode by the scale
+  const OutputDescription wide{{1920, 1080}, 1, {1920, 1080}, {}};
+  const OutputDescription square{{1280, 1024}, 1, {1280, 1024}, {}};
+  const OutputDescription scaled{{3840, 2160}, 2, {}, {}};  // no xdg-output: the mode by the scale
   const struct {
-    std::vector<OutputFacts> outputs;
+    std::vector<OutputDescription> outputs;
     QSize configured;
     std::size_t output;
   } cases[] = {

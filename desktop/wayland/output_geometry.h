@@ -1,7 +1,7 @@
-// The Wayland backend's decisions taken from the compositor's answers, as
-// pure functions: the court an output gives, the scale the buffers are
-// drawn at, and where a layer surface goes for a window's outer bounds. No
-// Wayland call here; program.h acts on them.
+// The geometry of the output and of the layer surfaces on it, as pure
+// functions of what the compositor tells: the court an output gives, the
+// scale the buffers are drawn at, and where a layer surface goes for a
+// window's outer bounds. No Wayland call here; the table tests drive them.
 #pragma once
 
 #include <QSize>
@@ -14,7 +14,7 @@
 namespace wayland {
 
 // What the compositor tells of its output.
-struct OutputFacts {
+struct OutputDescription {
   QSize mode;              // the current mode, in the output's pixels, as wl_output tells it
   int scale = 1;           // wl_output's integer scale (1 where it tells none)
   QSize logical;           // xdg-output's logical size; empty where not told
@@ -26,12 +26,12 @@ struct OutputFacts {
 // all four edges was given is the compositor's own word for it; else
 // xdg-output's logical size; else the mode divided by the scale (truncated).
 // Empty where nothing is known.
-QSize courtOf(const OutputFacts& facts);
+QSize courtOf(const OutputDescription& facts);
 
 // Of `outputs`, the one a surface anchored to all four edges and given no
 // output was put on, by the size its first configure gave: the first whose
 // court (courtOf, before any configure) is `configured`; else the first.
-std::size_t outputFor(const std::vector<OutputFacts>& outputs, QSize configured);
+std::size_t outputFor(const std::vector<OutputDescription>& outputs, QSize configured);
 
 // The factor the surfaces' buffers are drawn at. Where xdg-output's logical
 // size says the output is scaled by a fraction (a 2880-pixel mode 1920
@@ -39,7 +39,7 @@ std::size_t outputFor(const std::vector<OutputFacts>& outputs, QSize configured)
 // own, that fraction, in 120ths as the fractional-scale protocol has it;
 // else the output's integer scale (which such a compositor rounds up), at
 // least 1.
-double bufferScaleOf(const OutputFacts& facts);
+double bufferScaleOf(const OutputDescription& facts);
 
 // A layer surface anchored to the output's top and left edges: its size
 // and its margins from them, in logical pixels.
