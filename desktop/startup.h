@@ -1,0 +1,48 @@
+// What both backends' starts share (x11/start.h, wayland/start.h): SIGTERM
+// and SIGINT ending the show as "Close" does, Qt's messages kept to those
+// that say something to a user, the pictures the show needs, and the run
+// of a program until it ends. User-interface thread, before and around
+// QApplication::exec.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "desktop/program.h"
+#include "gif/decode.h"
+#include "show/assets.h"
+
+namespace desktop {
+
+// SIGTERM and SIGINT are watched from now on: each only makes
+// terminationAsked() true and wakes a running play(). False, with errno
+// set, where they cannot be watched.
+bool watchTerminationSignals();
+// Whether SIGTERM or SIGINT has come.
+bool terminationAsked();
+// The file descriptor that becomes readable when one has come.
+int terminationFd();
+
+// Installs the handler of Qt's messages: those that tell a user nothing
+// are dropped (the offscreen platform's remarks, a runtime folder Qt made
+// itself); `first`, where given, sees each message before and returns
+// whether it took it; the rest go where Qt would send them. Also keeps
+// the process to one heap, as its threads wake some twenty times a second.
+void setUpProcess(std::function<bool(QtMsgType, const QString&)> first = {});
+
+// The pictures the show needs, loaded.
+struct Pictures {
+  show::LoadedImage icon = show::loadImage(show::Asset::MainIcon);
+  show::LoadedImage green = show::loadImage(show::Asset::SpGreen);
+  show::LoadedImage red = show::loadImage(show::Asset::SpRed);
+  gif::GifResult dancer = show::loadDancer();
+  // Whether all loaded; false, with the reason said on stderr, where one
+  // is corrupt.
+  bool ok() const;
+};
+
+// Runs the event loop until `program` ends, SIGTERM and SIGINT ending it
+// as "Close" does; the exit status.
+int play(Program& program);
+
+}  // namespace desktop

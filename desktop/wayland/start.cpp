@@ -1,0 +1,46 @@
+#include "wayland/start.h"
+
+#include <QApplication>
+
+#include "desktop/startup.h"
+#include "show/descriptions.h"
+#include "wayland/layer_shell_program.h"
+
+namespace wayland {
+
+std::unique_ptr<CompositorConnection> connectForShow(std::string* why) {
+  // A compositor that never answers is waited for a few seconds, and a
+  // signal meanwhile ends the wait as it would end the show later.
+  std::unique_ptr<CompositorConnection> compositor =
+      CompositorConnection::open(why, desktop::terminationFd());
+  if (compositor == nullptr) return nullptr;
+  if (!compositor->offersLayerShell()) {
+    *why = "the Wayland compositor offers no layer shell (or no output)";
+    return nullptr;
+  }
+  return compositor;
+}
+
+int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor) {
+  desktop::setUpProcess();
+  // The widgets live on Qt's offscreen platform: the program draws them
+  // into its own surfaces.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The output's scale is checked once the compositor has chosen the
+  // output (LayerShellProgram::start).
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(show::kApplicationTitle);
+  QApplication::setStyle("Fusion");
+  // No widget is shown on a screen of Qt's: the "About" box, the only one
+  // Qt shows, is not the last window when it closes.
+  QApplication::setQuitOnLastWindowClosed(false);
+  const desktop::Pictures pictures;
+  if (!pictures.ok()) return 1;
+  LayerShellProgram program(std::move(compositor), pictures.dancer.animation,
+                            pictures.green.image.size(), pictures.red.image.size());
+  // A signal during start-up ends it as one later does.
+  if (!program.start()) return desktop::terminationAsked() ? 0 : 1;
+  return desktop::play(program);
+}
+
+}  // namespace wayland

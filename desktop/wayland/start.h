@@ -1,0 +1,22 @@
+// The native Wayland show's start, for main(): the compositor reached and
+// asked what it offers, Qt on its offscreen platform for the widgets, the
+// LayerShellProgram shown and run until it ends.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "wayland/compositor_connection.h"
+
+namespace wayland {
+
+// The compositor WAYLAND_DISPLAY names, where it offers the layer shell;
+// nullptr where there is none to reach, it does not answer (a signal
+// meanwhile ends the wait), or it offers no layer shell, with `why` said.
+std::unique_ptr<CompositorConnection> connectForShow(std::string* why);
+
+// Runs the show on `compositor`; the exit status, every failure said in
+// one line on stderr. REQUIRES: `compositor` from connectForShow().
+int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor);
+
+}  // namespace wayland

@@ -1,0 +1,105 @@
+#include "x11/start.h"
+
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+
+#include "desktop/startup.h"
+#include "show/descriptions.h"
+#include "x11/x11_program.h"
+
+namespace x11 {
+namespace {
+
+X11Program* running = nullptr;
+
+// Qt's own words when the X server goes away, in ours. The game timer's
+// thread is stopped, and the program ends there: Qt would call exit(),
+// whose handlers in the libraries Qt loaded may still speak to the lost
+// display, and Xlib then adds its own line ("X connection to :1 broken").
+bool onConnectionBroken(QtMsgType, const QString& message) {
+  if (!message.startsWith("The X11 connection broke")) return false;
+  if (running != nullptr) running->stopTicking();
+  std::fprintf(stderr, "zopzap: the connection to the X server is lost; ending\n");
+  std::fflush(nullptr);  // the trace, line-buffered, is written already
+  std::_Exit(1);
+}
+
+// Why the primary screen cannot show the show; empty if it can.
+std::string unfitScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  // Qt's xcb platform paints on TrueColor displays of 15 bits and more; on
+  // an 8-bit one every paint fails, each with a warning.
+  if (screen->depth() < 15) {
+    return "the X display has " + std::to_string(screen->depth()) +
+           " bits per pixel; at least 15 are needed";
+  }
+  // A factor the show cannot be drawn at is refused before any window (at
+  // 100 the pictures alone would take gigabytes). The screen's size is
+  // asked only at a factor in range: at 0 Qt's is beyond what a rectangle
+  // holds.
+  const double scale = screen->devicePixelRatio();
+  std::string unfit = desktop::unfitScale(scale, desktop::kLeastCourt);
+  if (unfit.empty()) unfit = desktop::unfitScale(scale, screen->geometry().size());
+  if (!unfit.empty()) unfit += " (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS or Xft.dpi)";
+  return unfit;
+}
+
+}  // namespace
+
+std::string displayUnreachable() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "DISPLAY is not set";
+  // The server may exist without the screen the name asks for (":0.5").
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screen);
+  const bool ok = xcb_connection_has_error(c) == 0 && screen >= 0 &&
+                  screen < xcb_setup_roots_length(xcb_get_setup(c));
+  xcb_disconnect(c);
+  return ok ? std::string() : std::string(display) + " cannot be opened";
+}
+
+int runShow(int argc, char** argv, const std::string& waylandWhy) {
+  if (const std::string why = displayUnreachable(); !why.empty()) {
+    if (waylandWhy.empty()) {
+      std::fprintf(stderr, "zopzap: an X11 display is needed, and %s%s\n", why.c_str(),
+                   why.starts_with("DISPLAY") ? " (on Wayland, XWayland provides one)" : "");
+    } else {
+      std::fprintf(stderr, "zopzap: no display could be used: Wayland: %s; X11: %s\n",
+                   waylandWhy.c_str(), why.c_str());
+    }
+    return 1;
+  }
+  desktop::setUpProcess(onConnectionBroken);
+  // Global window positions exist on X11 only; on Wayland we run on XWayland.
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  // Court pixels are Qt's device-independent pixels: on a screen scaled by
+  // the desktop (Xft.dpi) or by the user (QT_SCALE_FACTOR,
+  // QT_SCREEN_SCALE_FACTORS), everything is drawn that much larger.
+  // Nothing here draws with OpenGL; loading it would cost megabytes.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(show::kApplicationTitle);
+  if (const std::string unfit = unfitScreen(); !unfit.empty()) {
+    std::fprintf(stderr, "zopzap: %s\n", unfit.c_str());
+    return 1;
+  }
+  const desktop::Pictures pictures;
+  if (!pictures.ok()) return 1;
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(pictures.icon.image)));
+  X11Program program(pictures.dancer.animation, pictures.green.image.size(),
+                     pictures.red.image.size());
+  program.start();
+  running = &program;
+  const int status = desktop::play(program);
+  running = nullptr;
+  return status;
+}
+
+}  // namespace x11

@@ -1,0 +1,19 @@
+// The X11 show's start, for main(): the display checked (reachable, of 15
+// bits a pixel or more, at a scale the show can be drawn at), Qt on its
+// xcb platform, the X11Program shown and run until it ends.
+#pragma once
+
+#include <string>
+
+namespace x11 {
+
+// Why no X11 display can be reached (Qt would abort there); empty if one can.
+std::string displayUnreachable();
+
+// Runs the show on the X11 display DISPLAY names; the exit status, every
+// failure said in one line on stderr. `waylandWhy` says why the Wayland
+// compositor was not used, where one was tried. REQUIRES:
+// desktop::watchTerminationSignals() done.
+int runShow(int argc, char** argv, const std::string& waylandWhy);
+
+}  // namespace x11
