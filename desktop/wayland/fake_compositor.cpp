@@ -78,19 +78,15 @@ const struct wl_surface_interface kSurface = {
       s.attached = true;
     },
     ignoreRegionRect,
-    [](wl_client* client, wl_resource* resource, uint32_t id) {
+    [](wl_client* client, wl_resource*, uint32_t id) {
       // Frame callbacks are answered at once: this compositor draws nothing.
       wl_resource* done = wl_resource_create(client, &wl_callback_interface, 1, id);
       wl_callback_send_done(done, 0);
       wl_resource_destroy(done);
-      (void)resource;
     },
     ignoreRegion,
     ignoreRegion,
-    [](wl_client*, wl_resource* resource) {
-      auto& s = stateOf(resource);
-      s.server->commit(s);
-    },
+    [](wl_client*, wl_resource* resource) { stateOf(resource).server->commit(stateOf(resource)); },
     [](wl_client*, wl_resource*, int32_t) {},
     [](wl_client*, wl_resource* resource, int32_t scale) {
       stateOf(resource).pendingScale = scale;
@@ -331,10 +327,9 @@ int FakeCompositor::runJobs(int fd, std::uint32_t, void* data) {
   std::uint64_t count;
   (void)!read(fd, &count, sizeof count);
   std::vector<std::function<void()>> jobs;
-  {
-    const desktop::MutexLock held(self.lock_);
-    jobs.swap(self.jobs_);
-  }
+  self.lock_.lock();
+  jobs.swap(self.jobs_);
+  self.lock_.unlock();
   for (const auto& job : jobs) {
     job();
     wl_display_flush_clients(self.server_->display);
@@ -345,15 +340,20 @@ int FakeCompositor::runJobs(int fd, std::uint32_t, void* data) {
   return 0;
 }
 
-void FakeCompositor::onServer(std::function<void()> work) {
-  std::uint64_t mine;
+std::uint64_t FakeCompositor::enqueue(std::function<void()> work) {
+  std::uint64_t number;
   {
     const desktop::MutexLock held(lock_);
     jobs_.push_back(std::move(work));
-    mine = ++queued_;
+    number = ++queued_;
   }
   const std::uint64_t one = 1;
   (void)!write(wake_, &one, sizeof one);
+  return number;
+}
+
+void FakeCompositor::onServer(std::function<void()> work) {
+  const std::uint64_t mine = enqueue(std::move(work));
   const auto until = std::chrono::steady_clock::now() + 5s;
   const desktop::MutexLock held(lock_);
   while (done_ < mine && std::chrono::steady_clock::now() < until) lock_.waitUntil(changed_, until);
@@ -423,18 +423,11 @@ void FakeCompositor::stopReading() {
     reading_ = false;
   }
   // The compositor's thread waits in a job of its own, reading nothing.
-  std::function<void()> wait = [this] {
+  enqueue([this] {
     const auto until = std::chrono::steady_clock::now() + 10s;
     const desktop::MutexLock held(lock_);
     while (!reading_ && std::chrono::steady_clock::now() < until) lock_.waitUntil(changed_, until);
-  };
-  {
-    const desktop::MutexLock held(lock_);
-    jobs_.push_back(std::move(wait));
-    ++queued_;
-  }
-  const std::uint64_t one = 1;
-  (void)!write(wake_, &one, sizeof one);
+  });
 }
 
 void FakeCompositor::resumeReading() {

@@ -103,6 +103,8 @@ class FakeCompositor {
   struct Server;
 
  private:
+  // Hands `work` to the compositor's thread; its number among the jobs.
+  std::uint64_t enqueue(std::function<void()> work) EXCLUDES(lock_);
   // Runs `work` on the compositor's thread and waits for it.
   void onServer(std::function<void()> work) EXCLUDES(lock_);
   void serve();
