@@ -87,6 +87,27 @@ void MainFormHandlers::Timer1Timer() {
   mainWindow_.setHeight(bar.height());
   platform_.stopBarTimer();
   platform_.commitBounds();
+  barMade_ = true;
+}
+
+bool MainFormHandlers::courtFits(QSize court) const {
+  return court.width() >= kLeastCourt.width() && court.height() >= kLeastCourt.height() &&
+         court != QSize(rally_.PanelBana.Width, rally_.PanelBana.Height);
+}
+
+void MainFormHandlers::resizeCourt(QSize court) {
+  // The rules turn every sprite at the court's margins, and a sprite
+  // beyond them moves back in at the rally's own speeds: the engine needs
+  // nothing else, as at start-up, where the court is resized after the serve.
+  desktopSize_ = court;
+  rally_.PanelBana.Width = court.width();
+  rally_.PanelBana.Height = court.height();
+  if (!barMade_) return;  // the bar will be made on the new court
+  const QRect bar = show::barBounds(court.width());
+  if (mainWindow_.outer().left == bar.left() && mainWindow_.outer().top == bar.top()) return;
+  mainWindow_.setLeft(bar.left());
+  mainWindow_.setTop(bar.top());
+  platform_.commitBounds();
 }
 
 void MainFormHandlers::Button2Click() {

@@ -33,6 +33,15 @@ class MainFormHandlers {
   void Timer1Timer();
   void Button2Click();  // "About"
   void Button1Click();  // "Close"
+  // The desktop the show plays on is now `court` large (court pixels): the
+  // court takes that size from the next tick on, and the bar, once made,
+  // goes to the new top centre; the sprites stay where they are, and the
+  // rally turns them at the new margins. REQUIRES: courtFits(court), and
+  // FormCreate done.
+  void resizeCourt(QSize court);
+  // Whether `court` can take the show (kLeastCourt at least) and differs
+  // from the court now.
+  bool courtFits(QSize court) const;
 
   const rally::Rally& rally() const { return rally_; }
   QSize desktopSize() const { return desktopSize_; }
@@ -43,6 +52,7 @@ class MainFormHandlers {
   rally::Rally rally_;
   rally::SeededRandom random_{0};
   QSize desktopSize_ = show::kDesktopSizeBeforeCapture;
+  bool barMade_ = false;  // Timer1Timer has run
 };
 
 }  // namespace desktop

@@ -158,6 +158,55 @@ TEST(Timer1Timer, RestoresThenMakesTheBarInFourMovesThenStopsAndCommits) {
   }
 }
 
+// A desktop that changes size gives the court its new size; the bar, once
+// made, moves to the new top centre in one commit, and the sprites come
+// back into a smaller court at the rally's own speeds.
+TEST(ResizeCourt, TheCourtTakesTheNewSizeAndTheBarGoesToItsTopCentre) {
+  const struct Case {
+    QSize from, to;
+    bool barMade;
+    std::vector<std::string> log;
+  } cases[] = {
+      {{1920, 1080}, {1280, 720}, true, {"main.Left=540", "commit"}},
+      {{1024, 768}, {1920, 1080}, true, {"main.Left=860", "commit"}},
+      {{1920, 1080}, {1920, 720}, true, {}},  // the bar stays at the same centre
+      {{1920, 1080}, {1280, 720}, false, {}},
+  };
+  for (const Case& c : cases) {
+    RecordingPlatform p;
+    p.capture = {c.from, 1};
+    MainFormHandlers handlers(p);
+    handlers.FormCreate();
+    if (c.barMade) handlers.Timer1Timer();
+    for (int tick = 0; tick < 40; ++tick) handlers.TimerSpelTimer();
+    ASSERT_TRUE(handlers.courtFits(c.to));
+    p.log.clear();
+    handlers.resizeCourt(c.to);
+    EXPECT_EQ(p.log, c.log) << c.to.width() << "x" << c.to.height();
+    EXPECT_EQ(handlers.desktopSize(), c.to);
+    EXPECT_FALSE(handlers.courtFits(c.to)) << "the same size again";
+    // Within 5 s (100 ticks) every sprite lies in the court.
+    const auto inside = [&c](const rally::Sprite& s) {
+      return s.Left >= 0 && s.Top >= 0 && s.Left + s.Width <= c.to.width() &&
+             s.Top + s.Height <= c.to.height();
+    };
+    int tick = 0;
+    for (; tick < 100; ++tick) {
+      const rally::Rally& r = handlers.rally();
+      if (inside(r.Puck) && inside(r.SpGreen) && inside(r.SpRed)) break;
+      handlers.TimerSpelTimer();
+    }
+    EXPECT_LT(tick, 100) << "sprites outside a " << c.to.width() << "x" << c.to.height()
+                         << " court 5 s after the resize";
+  }
+  RecordingPlatform p;
+  MainFormHandlers handlers(p);
+  handlers.FormCreate();
+  EXPECT_FALSE(handlers.courtFits({199, 600})) << "narrower than the bar";
+  EXPECT_FALSE(handlers.courtFits({800, 120})) << "lower than the puck window";
+  EXPECT_TRUE(handlers.courtFits({200, 121}));
+}
+
 TEST(Buttons, AboutShowsTheOneLineBoxAndCloseHidesRedWhitePuckThenEnds) {
   RecordingPlatform p;
   MainFormHandlers handlers(p);

@@ -53,6 +53,11 @@ int run(int argc, char** argv) {
                  chosen.c_str());
     return 1;
   }
+  if (chosen.empty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("DISPLAY")) {
+    std::fprintf(stderr, "zopzap: no display: neither WAYLAND_DISPLAY nor DISPLAY is set\n");
+    return 1;
+  }
   // Unchosen, a Wayland compositor with the layer shell gets the native
   // show, and any other (GNOME's) the X11 one on XWayland.
   std::string why;

@@ -66,6 +66,7 @@ class WindowBounds {
   void setTop(int v) { set(&Outer::top, v, Bound::Top); }
   void setWidth(int v) { set(&Outer::width, v, Bound::Width); }
   void setHeight(int v) { set(&Outer::height, v, Bound::Height); }
+  Outer outer() const { return ops_.outer(); }
   void restore() { ops_.restore(); }
   void close() { ops_.close(); }
 

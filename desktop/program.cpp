@@ -46,6 +46,16 @@ void Program::closeClicked() {
   runLocked([this]() REQUIRES(lock_) { core_.handlers->Button1Click(); });
 }
 
+void Program::desktopResized(QSize court) {
+  runLocked([this, court]() REQUIRES(lock_) { followDesktopSize(court); });
+}
+
+void Program::followDesktopSize(QSize court) {
+  if (!core_.handlers->courtFits(court)) return;
+  core_.trace.line("court " + std::to_string(court.width()) + " " + std::to_string(court.height()));
+  core_.handlers->resizeCourt(court);
+}
+
 void Program::closeAsIfClosePressed() {
   runLocked([this]() REQUIRES(lock_) {
     core_.trace.line("signal");

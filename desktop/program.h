@@ -46,6 +46,11 @@ class Program : public Platform {
   // No tick or frame runs once this returns: for an exit() that skips the
   // destructor.
   void stopTicking() EXCLUDES(lock_) { gameTimer_.stop(); }
+  // The desktop the show plays on is now `court` large (court pixels), as
+  // the backend heard: the court follows from the next tick on, traced
+  // "court W H" before the bar moves to its new top centre. A size that
+  // cannot take the show, or the court's own, changes nothing.
+  void desktopResized(QSize court) EXCLUDES(lock_);
   // The bar's buttons were clicked: for the backend to connect its widgets to.
   void aboutClicked() EXCLUDES(lock_);
   void closeClicked() EXCLUDES(lock_);
@@ -90,6 +95,9 @@ class Program : public Platform {
   void startGameTimer(std::chrono::steady_clock::time_point armed) REQUIRES(lock_);
   // The puck's next frame, when the backend says it is due.
   void scheduleFrame() REQUIRES(lock_);
+  // desktopResized(), for a backend that hears of the change with the lock
+  // held (while the compositor's events are dispatched).
+  void followDesktopSize(QSize court) REQUIRES(lock_);
   // The trace's lines once the windows are shown: the backend, its `notes`,
   // the scale, the court, "shown".
   void traceShown(std::string_view backend, const std::vector<std::string>& notes, double scale)

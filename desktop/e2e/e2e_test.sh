@@ -492,17 +492,44 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       ;;
     screen_resized)
       start
-      # Xvfb takes the new size though it cannot fit its one output to it.
-      xrandr --fb 800x600 >/dev/null 2>&1
-      xdpyinfo | grep -q 'dimensions: *800x600' || fail "xrandr could not shrink the screen"
-      sleep 1
-      kill -0 "$pid" 2>/dev/null || fail "the program died when the screen changed"
-      grep -q '^court 1024 768' "$trace" || fail "court: $(grep '^court' "$trace")"
-      # The window manager may keep windows on the smaller screen at first;
-      # the followers must go on moving.
-      a=$(follower_places)
+      b=$(mapped_bar) || exit 1
+      # sprites_in W H: whether the last tick's sprites (the puck 20 x 20,
+      # the paddles 10 x 60) lie in a court of W x H.
+      sprites_in() {
+        last_tick "$trace"
+        local l t w h
+        for sprite in "$pl $pt 20 20" "$gl $gt 10 60" "$rl $rt 10 60"; do
+          read -r l t w h <<<"$sprite"
+          [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ $((l + w)) -le "$1" ] && [ $((t + h)) -le "$2" ] || return 1
+        done
+      }
+      # The monitor's mode changed, as a user's xrandr --output --mode does
+      # (Xvfb takes a mode added to its one output); then the screen made
+      # smaller than the monitor (xrandr --fb: Xvfb takes the new size though
+      # it cannot fit its output to it), where only the part on the screen
+      # shows. Each time the court follows, the bar goes to the new top
+      # centre and the rally brings every sprite into the court within 5 s.
+      xrandr --newmode 800x600_e2e 40 800 840 968 1056 600 601 605 628 &&
+        xrandr --addmode screen 800x600_e2e || fail "xrandr could not add a mode"
+      for change in "--output screen --mode 800x600_e2e:800 600" "--fb 640x480:640 480"; do
+        read -r cw ch <<<"${change#*:}"
+        xrandr ${change%:*} >/dev/null 2>&1
+        xdpyinfo | grep -q "dimensions: *${cw}x${ch}" || fail "xrandr ${change%:*} did not make the screen ${cw}x${ch}"
+        for _ in {1..50}; do grep -q "^court $cw $ch " "$trace" && break; sleep 0.1; done
+        grep -q "^court $cw $ch " "$trace" || fail "no court $cw $ch within 5 s: $(grep '^court' "$trace" | tr '\n' ';')"
+        for _ in {1..50}; do
+          want=$(wanted_bar "$b" $((cw / 2 - 100))) got=$(outer "$b")
+          [ "$got" = "$want" ] && break
+          sleep 0.1
+        done
+        [ "$got" = "$want" ] || fail "on the ${cw}x${ch} screen the bar is at $got, wanted $want"
+        for _ in {1..50}; do sprites_in "$cw" "$ch" && break; sleep 0.1; done
+        sprites_in "$cw" "$ch" || fail "a sprite outside the ${cw}x${ch} court 5 s after: $last"
+      done
+      # Unchanged, the court stays.
       sleep 0.5
-      [ "$a" != "$(follower_places)" ] || fail "the followers stopped after the resize"
+      [ "$(grep -c '^court' "$trace")" -eq 3 ] || fail "courts: $(grep '^court' "$trace" | tr '\n' ';')"
+      kill -0 "$pid" 2>/dev/null || fail "the program died when the screen changed"
       ;;
     windows)
       start
@@ -998,15 +1025,31 @@ done
 [ $# -eq 0 ] || [[ $wanted == *" checks "* ]] ||
   { [ $failures -eq 0 ] && echo "the chosen end-to-end scenarios passed"; exit $((failures > 0)); }
 
-# No display at all, or one that cannot be opened: a message and status 1.
-for display in "" ":97"; do
-  out=$(DISPLAY=$display "$bin" 2>&1)
+# No display at all, one that cannot be opened, or an X server that
+# refuses the connection (it asks for a cookie the program lacks): one line
+# that says which, and status 1.
+cookie=$(mktemp)
+# An Xauthority entry for any display: MIT-MAGIC-COOKIE-1 and 16 bytes.
+{ printf '\377\377\000\000\000\000\000\022MIT-MAGIC-COOKIE-1\000\020'; head -c 16 /dev/urandom; } >"$cookie"
+exec {number}> >(cat >"$cookie.display")
+Xvfb -displayfd "$number" -auth "$cookie" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+refusing=$!
+exec {number}>&-
+for _ in {1..100}; do [ -s "$cookie.display" ] && break; sleep 0.05; done
+for case in "-:neither WAYLAND_DISPLAY nor DISPLAY is set" ":97:an X11 display is needed, and :97 cannot be opened" \
+  ":$(cat "$cookie.display"):refused the connection: Authorization required"; do
+  display=${case%%:[a-z]*} said=${case#"$display":}
+  [ "$display" = - ] && display=""
+  out=$(env -u WAYLAND_DISPLAY DISPLAY="$display" XAUTHORITY=/nonexistent "$bin" 2>&1)
   status=$?
-  if [ $status -ne 1 ] || ! grep -q 'X11 display is needed' <<<"$out"; then
-    echo "FAIL [no display '$display']: status $status, said: $out"
+  if [ $status -ne 1 ] || [ "$(wc -l <<<"$out")" -ne 1 ] || ! grep -q "$said" <<<"$out"; then
+    echo "FAIL [display '$display']: status $status, said: $out"
     failures=$((failures + 1))
   fi
 done
+kill "$refusing"
+wait "$refusing" 2>/dev/null || true
+rm -f "$cookie" "$cookie.display"
 # --help and --version answer without a display, so without a window.
 for option in --help --version; do
   out=$(env -u DISPLAY "$bin" $option 2>&1)

@@ -218,7 +218,7 @@ at_last_tick() {
 # on busy cores). The program stays stopped.
 tick_on_screen() {
   local _ court_w court_h
-  read -r _ court_w _ <<<"$(grep -m1 '^court' "$trace")"
+  read -r _ court_w _ <<<"$(grep '^court' "$trace" | tail -n 1)"
   stop_at_clear_tick "$show" "$trace" "$((court_w / 2 - 100)) 10 200 60"
   for _ in {1..20}; do
     screenshot
@@ -451,6 +451,49 @@ if [ -n "$whole" ]; then
   [ -s "$work/stderr" ] && fail "through the pause it said: $(cat "$work/stderr")"
   kill -TERM "$show"
   ended_with_0 "SIGTERM after the pause"
+fi
+
+# The output's mode changed under the show (1920x1080 to 1280x720): the
+# court follows, traced, the bar goes to the new top centre, and within 5 s
+# every sprite (the puck 20 x 20, the paddles 10 x 60) lies in the new court.
+if [ "$compositor" = sway ] && [ "$size" = 1920x1080 ] && [ "$scale" = 1 ]; then
+  swaysock=$(echo "$work"/run/sway-ipc.*.sock)
+  ipc() { "${as[@]}" env -i PATH="$PATH" SWAYSOCK="$swaysock" swaymsg "$@" >/dev/null; }
+  start
+  ipc output HEADLESS-1 mode 1280x720 || fail "swaymsg could not set the mode"
+  for _ in {1..100}; do traced "court 1280 720" "$trace" && break; sleep 0.05; done
+  traced "court 1280 720" "$trace" || fail "no court 1280 720 within 5 s: $(grep '^court' "$trace" | tr '\n' ';')"
+  sprites_in() {
+    last_tick "$trace"
+    local l t sw sh
+    for sprite in "$pl $pt 20 20" "$gl $gt 10 60" "$rl $rt 10 60"; do
+      read -r l t sw sh <<<"$sprite"
+      [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ $((l + sw)) -le 1280 ] && [ $((t + sh)) -le 720 ] || return 1
+    done
+  }
+  for _ in {1..100}; do sprites_in && break; sleep 0.05; done
+  sprites_in || fail "a sprite outside the 1280x720 court 5 s after the mode changed: $last"
+  # The bar at the new top centre, looked at where no follower is over it.
+  w=1280 h=720 cw=1280 ch=720 bar_left=540 bar_seen=""
+  for _ in {1..20}; do
+    tick_on_screen || fail "after the mode change the windows are not at one tick's places: $last"
+    if ! over_bar "$pl" "$pt" 125 121 && ! over_bar "$gl" "$gt" 30 100 && ! over_bar "$rl" "$rt" 30 100; then
+      [ "$(colour $((bar_left + 5)) 65)" = 000000 ] || fail "no black bar client area at ($bar_left, 10) after the mode change"
+      title=$(colour $((bar_left + 3)) 30)
+      [ "$(colour $((bar_left + 197)) 30)" = "$title" ] || fail "no title bar across the bar after the mode change"
+      [ "$(colour $((bar_left - 3)) 30)" != "$title" ] || fail "the bar reaches left of $bar_left after the mode change"
+      bar_seen=1
+    fi
+    kill -CONT "$show"
+    [ -n "$bar_seen" ] && break
+    sleep 0.2
+  done
+  [ -n "$bar_seen" ] || fail "a follower over the bar at 20 stops after the mode change: $last"
+  [ -s "$work/stderr" ] && fail "through the mode change it said: $(cat "$work/stderr")"
+  kill -TERM "$show"
+  ended_with_0 "SIGTERM after the mode change"
+  ipc output HEADLESS-1 mode 1920x1080 || fail "swaymsg could not set the mode back"
+  w=1920 h=1080 cw=1920 ch=1080 bar_left=$((cw / 2 - 100))
 fi
 
 # A second output beside the first, and focused: the show goes there, where

@@ -268,6 +268,13 @@ void LayerShellProgram::outputChanged() {
     shared_.tracedOutput = name;
     core_.trace.line("output " + name);
   }
+  if (!court_.isEmpty()) {
+    // Once the show is up, the court follows the output's logical size (a
+    // new mode): the start window's configure told it only at start.
+    OutputDescription now = shared_.wayland->output();
+    now.startConfigured = {};
+    followDesktopSize(courtOf(now));
+  }
   const double now = bufferScaleOf(shared_.wayland->output());
   // A scale the show cannot be drawn at keeps the one it has.
   if (now == shared_.bufferScale || !desktop::unfitScale(now, desktop::kLeastCourt).empty()) return;

@@ -100,6 +100,8 @@ class Connection {
   // window meant to be `outerSize` large, X pixels). A window without a frame
   // is its own, its X border included.
   virtual Frame frameOf(xcb_window_t window, QSize outerSize) = 0;
+  // The root window's size, the screen's (a round trip; empty if it fails).
+  virtual QSize rootSize() = 0;
   // Where `window`'s top-left corner is on the root window (one round
   // trip), if it still exists.
   virtual std::optional<QPoint> cornerOf(xcb_window_t window) = 0;

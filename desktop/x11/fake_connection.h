@@ -70,6 +70,7 @@ class FakeConnection final : public Connection {
   std::string windowManagerName() override { return windowManager; }
   bool mapped(xcb_window_t window) override { return mappedWindows[window]; }
   Frame frameOf(xcb_window_t window, QSize outerSize) override;
+  QSize rootSize() override { return screen; }
   std::optional<QPoint> cornerOf(xcb_window_t window) override;
   void flush() override { ++flushes; }
   int takeRequestCount() override { return std::exchange(requestCount_, 0); }
@@ -93,6 +94,7 @@ class FakeConnection final : public Connection {
   std::map<xcb_window_t, Frame> frames;
   std::map<xcb_window_t, QPoint> corners;
   std::string windowManager;
+  QSize screen{1024, 768};  // the root window's size
   // Whether a window manager runs: it redirects maps, so that a map asked
   // leaves a window unmapped until the test, playing the manager, maps it.
   bool redirectsMaps = true;

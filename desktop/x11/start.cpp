@@ -1,5 +1,7 @@
 #include "x11/start.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -50,23 +52,57 @@ std::string unfitScreen() {
   return unfit;
 }
 
+// Runs `work` with what it writes to stderr caught, up to 512 bytes, and
+// returns that; where stderr cannot be caught, `work` writes it there.
+template <typename Work>
+std::string caughtStderr(Work work) {
+  std::fflush(stderr);
+  int pipe[2];
+  const int saved = dup(STDERR_FILENO);
+  if (saved < 0 || pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (saved >= 0) close(saved);
+    work();
+    return {};
+  }
+  const bool caught = dup2(pipe[1], STDERR_FILENO) >= 0;
+  work();
+  std::fflush(stderr);
+  if (caught) dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(pipe[1]);
+  char text[512];
+  const ssize_t n = read(pipe[0], text, sizeof text);
+  close(pipe[0]);
+  return n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
+}
+
 }  // namespace
 
 std::string displayUnreachable() {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') return "DISPLAY is not set";
-  // The server may exist without the screen the name asks for (":0.5").
-  int screen = 0;
-  xcb_connection_t* c = xcb_connect(nullptr, &screen);
-  const bool ok = xcb_connection_has_error(c) == 0 && screen >= 0 &&
-                  screen < xcb_setup_roots_length(xcb_get_setup(c));
-  xcb_disconnect(c);
-  return ok ? std::string() : std::string(display) + " cannot be opened";
+  // A server that refuses the connection tells why, and libxcb writes that
+  // to stderr itself, with a blank line: kept for the one line said.
+  bool ok = false;
+  const std::string said = caughtStderr([&ok] {
+    // The server may exist without the screen the name asks for (":0.5").
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screen);
+    ok = xcb_connection_has_error(c) == 0 && screen >= 0 &&
+         screen < xcb_setup_roots_length(xcb_get_setup(c));
+    xcb_disconnect(c);
+  });
+  if (ok) return {};
+  if (const std::string reason = said.substr(0, said.find('\n')); !reason.empty())
+    return "the X server at " + std::string(display) + " refused the connection: " + reason;
+  return std::string(display) + " cannot be opened";
 }
 
 int runShow(int argc, char** argv, const std::string& waylandWhy) {
   if (const std::string why = displayUnreachable(); !why.empty()) {
-    if (waylandWhy.empty()) {
+    if (waylandWhy.empty() && why.starts_with("the X server")) {
+      std::fprintf(stderr, "zopzap: %s\n", why.c_str());
+    } else if (waylandWhy.empty()) {
       std::fprintf(stderr, "zopzap: an X11 display is needed, and %s%s\n", why.c_str(),
                    why.starts_with("DISPLAY") ? " (on Wayland, XWayland provides one)" : "");
     } else {

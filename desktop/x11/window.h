@@ -127,6 +127,13 @@ class Window final : public desktop::WindowOps {
   // The client area is kept at least this high (court pixels), whatever the
   // frame: the outer height grows where the frame leaves too little.
   void setMinimumClientHeight(int height) { minimumClientHeight_ = height; }
+  // The primary screen's top-left (X pixels) is now `origin`: the window is
+  // placed from it at the next commit.
+  void setOrigin(QPoint origin) {
+    if (origin == origin_) return;
+    origin_ = origin;
+    unsent_.place = true;
+  }
   xcb_window_t window() const { return window_; }
 
  private:

@@ -69,7 +69,10 @@ X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSiz
   protocolsAtom_ = shared_.x.atom("WM_PROTOCOLS");
   deleteWindowAtom_ = shared_.x.atom("WM_DELETE_WINDOW");
   // Which window is active, for keepAboveActive.
-  shared_.x.setEventMask(root_, shared_.x.eventMaskOf(root_) | XCB_EVENT_MASK_PROPERTY_CHANGE);
+  // Which window is active, for keepAboveActive; the screen's size, for
+  // the court.
+  shared_.x.setEventMask(root_, shared_.x.eventMaskOf(root_) | XCB_EVENT_MASK_PROPERTY_CHANGE |
+                                    XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   const Window::Context context{shared_.x, origin, scale_, core_.trace, core_.ui};
   shared_.mainWindow.emplace("mainWindow", *mainWidget_, ids_[kMain], context);
   // Whatever the frame, the buttons stay whole.
@@ -141,6 +144,34 @@ void X11Program::start() {
     if (unmanagedFollowers_) notes.emplace_back("followers unmanaged");
     traceShown("x11", notes, scale_);
   });
+  QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, [this] { followPrimaryScreen(); });
+  followPrimaryScreen();
+}
+
+void X11Program::followPrimaryScreen() {
+  QObject::disconnect(screenWatch_);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;  // none for now: the show stays where it was
+  screenWatch_ = QObject::connect(screen, &QScreen::geometryChanged,
+                                  [this](const QRect& geometry) { screenChanged(geometry); });
+  screenChanged(screen->geometry());
+}
+
+void X11Program::screenChanged(QRect geometry) {
+  // Qt's screen geometry is in its device-independent pixels, the court's;
+  // its top-left is the same in X pixels. A screen made smaller than its
+  // monitor (xrandr --fb) shows only the part of the monitor on it.
+  QRect shown = geometry;
+  runLocked([this, &shown]() REQUIRES(lock_) {
+    for (Window* window : windows()) window->setOrigin(shown.topLeft());
+    const QSize root = shared_.x.rootSize();
+    if (root.isEmpty()) return;
+    // In court pixels, truncated: the court never reaches past the screen.
+    const auto court = [this](int xPixels) { return static_cast<int>(xPixels / scale_ + 1e-9); };
+    shown.setWidth(std::min(shown.width(), court(root.width() - shown.left())));
+    shown.setHeight(std::min(shown.height(), court(root.height() - shown.top())));
+  });
+  desktopResized(shown.size());
 }
 
 desktop::DesktopCapture X11Program::captureDesktop() {
@@ -218,6 +249,12 @@ bool X11Program::nativeEventFilter(const QByteArray& type, void* message, qintpt
     // which Qt would warn of on stderr, one line each.
     return std::find(foreignMessages_.begin(), foreignMessages_.end(), m.type) !=
            foreignMessages_.end();
+  }
+  if (kind == XCB_CONFIGURE_NOTIFY &&
+      reinterpret_cast<const xcb_configure_notify_event_t&>(event).window == root_) {
+    // The screen's size changed (RandR): the part of the monitor on it may.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) screenChanged(screen->geometry());
+    return false;
   }
   if (kind == XCB_PROPERTY_NOTIFY) {
     const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(event);

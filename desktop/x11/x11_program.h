@@ -75,6 +75,11 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
   // The puck's first frame, once its window can show it.
   void beginFrames() REQUIRES(lock_);
 
+  // The primary screen, or its geometry, changed (a monitor added, removed
+  // or resized): the court and the windows' origin follow it.
+  void followPrimaryScreen() EXCLUDES(lock_);
+  void screenChanged(QRect geometry) EXCLUDES(lock_);
+
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
   // Another program's window was activated: ours that stay on top and that
   // the window manager stacked below it are raised again.
@@ -98,6 +103,7 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
   std::unique_ptr<QWidget> rightPaddleWidget_, leftPaddleWidget_;
   std::unique_ptr<PuckWindow> puckWidget_;
   std::array<xcb_window_t, 4> ids_{};
+  QMetaObject::Connection screenWatch_;  // the primary screen's geometry changes
   Shared shared_ GUARDED_BY(lock_);
 };
 

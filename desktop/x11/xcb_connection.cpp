@@ -253,6 +253,12 @@ Frame XcbConnection::frameOf(xcb_window_t window, QSize outerSize) {
                      outerSize);
 }
 
+QSize XcbConnection::rootSize() {
+  const auto geometry = own(xcb_get_geometry_reply(x_, xcb_get_geometry(x_, root()), nullptr));
+  if (!geometry) return {};
+  return {geometry->width, geometry->height};
+}
+
 std::optional<QPoint> XcbConnection::cornerOf(xcb_window_t window) {
   const auto at = own(xcb_translate_coordinates_reply(
       x_, xcb_translate_coordinates(x_, window, root(), 0, 0), nullptr));

@@ -42,6 +42,7 @@ class XcbConnection final : public Connection {
   std::string windowManagerName() override;
   bool mapped(xcb_window_t window) override;
   Frame frameOf(xcb_window_t window, QSize outerSize) override;
+  QSize rootSize() override;
   std::optional<QPoint> cornerOf(xcb_window_t window) override;
   void flush() override;
   int takeRequestCount() override;
