@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <QtGlobal>
 
@@ -17,13 +18,17 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zopzap [--help] [--version]\n"
+    "Usage: zopzap [--monitor NAME] [--help] [--version]\n"
     "Zop-Zap plays a self-running two-paddle rally across your screen, over your\n"
     "windows: a white and a red window are the paddles, a window with a dancing\n"
     "figure is the puck. The bar at the top centre has \"About\" and \"Close\".\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --monitor NAME  play on that monitor (X11: a RandR monitor, as xrandr\n"
+    "                  --listmonitors names it; Wayland: an output, as HDMI-A-1);\n"
+    "                  by default the primary monitor (X11) or the one you are on\n"
+    "                  (Wayland)\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
     "\n"
     "It takes no other arguments and ignores any (Qt's standard options apply).\n"
     "On Wayland it runs natively where the compositor offers the layer shell\n"
@@ -31,7 +36,8 @@ constexpr const char* kUsage =
     "wayland chooses.\n"
     "Exit status: 0 when closed (also on SIGTERM or SIGINT), 1 without a display,\n"
     "when the display server goes away, at a scale factor outside 0.25 to 8, or\n"
-    "on a screen too small for the show at its scale factor.\n";
+    "on a screen too small for the show at its scale factor; 2 for a monitor\n"
+    "that does not exist or an option without its value.\n";
 
 // Prints `text` on standard output; false, with the reason said, if it
 // could not be written (a closed or full output).
@@ -41,8 +47,9 @@ bool print(const std::string& text) {
   return false;
 }
 
-// The show on the backend the session and ZOPZAP_PLATFORM choose.
-int run(int argc, char** argv) {
+// The show on the backend the session and ZOPZAP_PLATFORM choose, on
+// `monitor` (empty: the default one).
+int run(int argc, char** argv, const std::string& monitor) {
   if (!desktop::watchTerminationSignals()) {
     std::fprintf(stderr, "zopzap: cannot watch for SIGTERM: %s\n", std::strerror(errno));
     return 1;
@@ -64,27 +71,38 @@ int run(int argc, char** argv) {
   if (chosen == "wayland" || (chosen.empty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))) {
     auto compositor = wayland::connectForShow(&why);
     if (desktop::terminationAsked()) return 0;
-    if (compositor != nullptr) return wayland::runShow(argc, argv, std::move(compositor));
+    if (compositor != nullptr) return wayland::runShow(argc, argv, std::move(compositor), monitor);
     if (chosen == "wayland") {
       std::fprintf(stderr, "zopzap: %s\n", why.c_str());
       return 1;
     }
   }
-  return x11::runShow(argc, argv, why);
+  return x11::runShow(argc, argv, why, monitor);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string monitor;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) return print(kUsage) ? 0 : 1;
-    if (std::strcmp(argv[i], "--version") == 0) {
-      return print(std::string("zopzap ") + ZOPZAP_VERSION + "\n") ? 0 : 1;
+    const std::string_view arg = argv[i];
+    if (arg == "--help") return print(kUsage) ? 0 : 1;
+    if (arg == "--version") return print(std::string("zopzap ") + ZOPZAP_VERSION + "\n") ? 0 : 1;
+    if (arg.starts_with("--monitor=")) {
+      monitor = arg.substr(10);
+    } else if (arg == "--monitor") {
+      if (i + 1 < argc) monitor = argv[++i];
+    } else {
+      continue;
+    }
+    if (monitor.empty()) {
+      std::fprintf(stderr, "zopzap: --monitor needs a monitor's name (zopzap --help)\n");
+      return 2;
     }
   }
   // Nothing is meant to throw; if anything does, one line, not an abort.
   try {
-    return run(argc, argv);
+    return run(argc, argv, monitor);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "zopzap: out of memory\n");
   } catch (const std::exception& e) {

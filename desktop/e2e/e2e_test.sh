@@ -48,11 +48,12 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   trap 'fail "ended by its time bound while running: $BASH_COMMAND"' TERM
   trace=$work/trace
 
+  # start [ARG...]: the program started with ARGs besides, up to its bar.
   start() {
     # A desktop that asks for a scale factor says so in Xft.dpi.
     [ -n "${E2E_XFT_DPI:-}" ] && echo "Xft.dpi: $E2E_XFT_DPI" | xrdb -merge
-    # Any argument but --help and --version is ignored.
-    XDG_RUNTIME_DIR=$work ZOPZAP_TRACE=$trace "$bin" --no-such-option 2>"$work/stderr" &
+    # Any argument but --help, --version and --monitor is ignored.
+    XDG_RUNTIME_DIR=$work ZOPZAP_TRACE=$trace "$bin" --no-such-option "$@" 2>"$work/stderr" &
     pid=$!
     for _ in {1..100}; do traced bar "$trace" && break; sleep 0.05; done
     grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 5 s: $(cat "$work/stderr")"
@@ -684,6 +685,20 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       [ "$(outer "$(bar)")" = "1436 10 200 60" ] || fail "bar at $(outer "$(bar)"), wanted 1436 10 200 60"
       origin_x=1024
       check_places >/dev/null || exit 1
+      # The other monitor, asked for by its name: its own coordinates.
+      stop_program
+      wait "$pid" 2>/dev/null || true
+      rm -f "$trace"
+      start --monitor left
+      [ "$(outer "$(bar)")" = "412 10 200 60" ] || fail "on the left monitor the bar is at $(outer "$(bar)")"
+      origin_x=0
+      check_places >/dev/null || exit 1
+      # A name no monitor has: one line naming those there are, status 2.
+      status=0
+      out=$("$bin" --monitor HDMI-A-9 2>&1) || status=$?
+      [ $status -eq 2 ] && [ "$(wc -l <<<"$out")" -eq 1 ] &&
+        grep -q 'no monitor is named HDMI-A-9; the monitors are .*left' <<<"$out" ||
+        fail "--monitor HDMI-A-9: status $status, said: $out"
       ;;
     focus)
       start

@@ -91,7 +91,7 @@ trace=$work/run/trace
 pids+=($!)
 sleep 0.5
 
-# start [first]: the show started, up to its bar; with `first`, the start
+# start [first] [ARG...]: the show started with ARGs, up to its bar; with `first`, the start
 # window is looked at before the bar comes: black over the whole output, the
 # "About" button at its place in it. The bar follows the start window by
 # 200 ms, less than a busy machine may take to notice anything, so the
@@ -99,12 +99,12 @@ sleep 0.5
 # the trace's `shown` line) and is continued after the look.
 start() {
   rm -f "$trace"
-  local stop=()
-  [ "${1:-}" = first ] && stop=(ZOPZAP_TRACE_STOP=shown)
-  "${client[@]}" ZOPZAP_TRACE="$trace" "${stop[@]}" "$bin" 2>"$work/stderr" &
+  local stop=() first=""
+  [ "${1:-}" = first ] && { first=1; stop=(ZOPZAP_TRACE_STOP=shown); shift; }
+  "${client[@]}" ZOPZAP_TRACE="$trace" "${stop[@]}" "$bin" "$@" 2>"$work/stderr" &
   show=$!
   pids+=("$show")
-  if [ "${1:-}" = first ]; then
+  if [ -n "$first" ]; then
     # Stopped within 10 s (a start on a busy machine).
     local _
     for _ in {1..200}; do
@@ -393,14 +393,17 @@ ended_with_0 SIGTERM
 # the buffers' new scale, and they are drawn at it. sway enlarges a buffer
 # of the old scale by nearest neighbour, every pixel a block of 2 x 2 screen
 # pixels; the bar's caption drawn anew at 2 has finer detail than that. The
-# court stays: the show now reaches past the output's edges, and the
-# caption's left half is in the quarter the output shows.
+# court follows the output's new logical size, 512x384, and the bar goes to
+# its top centre.
 if [ "$compositor" = sway ] && [ "$size" = 1024x768 ] && [ "$scale" = 1 ]; then
   start
   "${as[@]}" env -i PATH="$PATH" SWAYSOCK="$(echo "$work"/run/sway-ipc.*.sock)" \
     swaymsg output HEADLESS-1 scale 2 >/dev/null || fail "swaymsg could not scale the output"
   for _ in {1..100}; do traced "buffer-scale 2" "$trace" && break; sleep 0.05; done
   traced "buffer-scale 2" "$trace" || fail "no buffer-scale line after the output's scale became 2"
+  for _ in {1..100}; do traced "court 512 384" "$trace" && break; sleep 0.05; done
+  traced "court 512 384" "$trace" || fail "no court 512 384 after the scale became 2: $(grep '^court' "$trace" | tr '\n' ';')"
+  cw=512 ch=384 bar_left=156
   ticks_after 4 || fail "no ticks after the scale changed"
   # blocks: of the screen pixels from logical (LEFT, TOP) on, WIDTH x HEIGHT
   # logical pixels, how many 2 x 2 blocks are not of one colour.
@@ -429,6 +432,7 @@ if [ "$compositor" = sway ] && [ "$size" = 1024x768 ] && [ "$scale" = 1 ]; then
   [ -z "${E2E_KEEP_SHOT:-}" ] || cp "$work/shot.png" "$E2E_KEEP_SHOT"  # to look at
   kill -TERM "$show"
   ended_with_0 "SIGTERM after the scale changed"
+  cw=$(echo "$w / $scale" | bc) ch=$(echo "$h / $scale" | bc) bar_left=$((cw / 2 - 100))
 fi
 
 # The compositor stopped for 30 s (a debugger, a suspended session): the
@@ -519,6 +523,21 @@ if [ "$compositor" = sway ] && [ -n "$whole" ]; then
   shot_output=""
   kill -TERM "$show"
   ended_with_0 "SIGTERM on the second output"
+  # The output asked for by its name, not the focused one.
+  start --monitor HEADLESS-1
+  grep -q '^output HEADLESS-1 ' "$trace" || fail "--monitor HEADLESS-1: $(grep '^output' "$trace")"
+  grep -q "^court $cw $ch " "$trace" || fail "court on HEADLESS-1: $(grep '^court' "$trace")"
+  shot_output=HEADLESS-1
+  one_tick_on_screen || fail "HEADLESS-1 does not show the windows at one tick's places: $last"
+  shot_output=""
+  kill -TERM "$show"
+  ended_with_0 "SIGTERM on the output asked for"
+  # A name no output has: one line naming those there are, status 2.
+  status=0
+  out=$("${client[@]}" "$bin" --monitor HDMI-A-9 2>&1) || status=$?
+  [ $status -eq 2 ] && [ "$(wc -l <<<"$out")" -eq 1 ] &&
+    grep -q 'no monitor is named HDMI-A-9; the monitors are HEADLESS-1, HEADLESS-2' <<<"$out" ||
+    fail "--monitor HDMI-A-9: status $status, said: $out"
 fi
 
 # The compositor goes away: one line, status 1.

@@ -41,7 +41,8 @@ struct Listeners {
     };
     l.done = [](void* data, wl_output*) { told(data); };
     l.scale = [](void* data, wl_output*, int32_t factor) { outputOf(data).facts.scale = factor; };
-    l.name = [](void*, wl_output*, const char*) {};
+    // xdg-output's name, where it tells one, is taken as well: the same.
+    l.name = [](void* data, wl_output*, const char* name) { outputOf(data).name = name; };
     l.description = [](void*, wl_output*, const char*) {};
     return l;
   }
@@ -255,7 +256,7 @@ void CompositorConnection::global(void* data, wl_registry* registry, uint32_t na
     auto& o = *c.outputs_.emplace_back(std::make_unique<Output>());
     o.connection = &c;
     o.object = static_cast<wl_output*>(
-        wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
+        wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 4u)));
     static const wl_output_listener listener = Listeners::output();
     wl_output_add_listener(o.object, &listener, &o);
   } else if (is(zxdg_output_manager_v1_interface) && c.xdgOutputs_ == nullptr) {
@@ -315,8 +316,25 @@ wl_output* CompositorConnection::outputObject() {
   return outputs_.empty() ? nullptr : outputs_[shownOn_]->object;
 }
 
+bool CompositorConnection::chooseOutput(const std::string& name) {
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    if (outputs_[i]->name != name) continue;
+    shownOn_ = i;
+    chosen_ = true;
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> CompositorConnection::outputNames() const {
+  std::vector<std::string> names;
+  for (const std::unique_ptr<Output>& o : outputs_) names.push_back(o->name);
+  return names;
+}
+
 void CompositorConnection::setStartConfigured(QSize size) {
   facts_.startConfigured = size;
+  if (chosen_) return;
   std::vector<OutputDescription> facts;
   for (const std::unique_ptr<Output>& o : outputs_) facts.push_back(o->facts);
   shownOn_ = outputFor(facts, size);

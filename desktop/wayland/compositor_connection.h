@@ -81,6 +81,11 @@ class CompositorConnection {
   // (the focused one), was configured at `size`: the show is on the output
   // of that logical size (outputFor).
   void setStartConfigured(QSize size);
+  // The show is on the output named `name` from now on, whatever the start
+  // window's configure says; false where no output has that name.
+  bool chooseOutput(const std::string& name);
+  // The outputs' names, in the order the compositor told them.
+  std::vector<std::string> outputNames() const;
   // The compositor said that the start window or the bar is on `output`:
   // the show is there. Where that changes the facts, outputChanged runs.
   void enteredOutput(wl_output* output);
@@ -154,6 +159,7 @@ class CompositorConnection {
   };
   std::vector<std::unique_ptr<Output>> outputs_;
   std::size_t shownOn_ = 0;
+  bool chosen_ = false;  // by chooseOutput
   zxdg_output_manager_v1* xdgOutputs_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
   wl_seat* seat_ = nullptr;

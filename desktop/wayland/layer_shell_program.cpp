@@ -26,7 +26,7 @@ desktop::Outer outerOf(const show::Description& d, int titleBar) {
 
 LayerShellProgram::LayerShellProgram(std::unique_ptr<CompositorConnection> wayland,
                                      const gif::GifAnimation& dancer, QSize greenPicture,
-                                     QSize redPicture)
+                                     QSize redPicture, wl_output* output)
     : scale_(bufferScaleOf(wayland->output())),
       mainWidget_(std::make_unique<widgets::MainWindow>()),
       rightPaddleWidget_(widgets::makePaddleWindow(Qt::red)),
@@ -39,19 +39,19 @@ LayerShellProgram::LayerShellProgram(std::unique_ptr<CompositorConnection> wayla
   mainWidget_->onButtons([this] { aboutClicked(); }, [this] { closeClicked(); });
   const desktop::MutexLock held(lock_);
   CompositorConnection& c = *shared_.wayland;
-  // The four windows go where the compositor puts new surfaces (the
-  // focused output): the start window's configure tells which it is.
-  shared_.mainWindow.emplace(c, nullptr, "mainWindow", kShowLayer, kNoKeyboard, scale_, core_.trace,
+  // The four windows go on the output asked for, or where the compositor
+  // puts new surfaces (the focused output): the start window's configure
+  // tells which it is.
+  shared_.mainWindow.emplace(c, output, "mainWindow", kShowLayer, kNoKeyboard, scale_, core_.trace,
                              [this]() REQUIRES(lock_) {
                                // As its close box does on X11: the program ends.
                                core_.ui.add([] { QCoreApplication::exit(0); });
                              });
-  shared_.rightPaddleWindow.emplace(c, nullptr, "rightPaddleWindow", kShowLayer, kNoKeyboard,
-                                    scale_, core_.trace);
-  shared_.leftPaddleWindow.emplace(c, nullptr, "leftPaddleWindow", kShowLayer, kNoKeyboard, scale_,
+  shared_.rightPaddleWindow.emplace(c, output, "rightPaddleWindow", kShowLayer, kNoKeyboard, scale_,
+                                    core_.trace);
+  shared_.leftPaddleWindow.emplace(c, output, "leftPaddleWindow", kShowLayer, kNoKeyboard, scale_,
                                    core_.trace);
-  shared_.puckWindow.emplace(c, nullptr, "puckWindow", kShowLayer, kNoKeyboard, scale_,
-                             core_.trace);
+  shared_.puckWindow.emplace(c, output, "puckWindow", kShowLayer, kNoKeyboard, scale_, core_.trace);
   // The followers ignore clicks, which go to the window below (KWin gave a
   // clicked one the keyboard).
   for (LayerWindow* follower :

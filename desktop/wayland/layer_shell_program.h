@@ -43,8 +43,10 @@ class LayerShellProgram final : public desktop::Program, private InputSink {
  public:
   // REQUIRES: a QApplication on Qt's offscreen platform; `wayland` offers
   // the layer shell. `dancer` outlives this.
+  // The windows go on `output`, or where the compositor puts new surfaces
+  // (the output the user is on) where it is null.
   LayerShellProgram(std::unique_ptr<CompositorConnection> wayland, const gif::GifAnimation& dancer,
-                    QSize greenPicture, QSize redPicture);
+                    QSize greenPicture, QSize redPicture, wl_output* output = nullptr);
   ~LayerShellProgram() override;
 
   // Start-up: the start window configured by the compositor, the timers

@@ -1,6 +1,7 @@
 #include "wayland/start.h"
 
 #include <QApplication>
+#include <cstdio>
 
 #include "desktop/startup.h"
 #include "show/descriptions.h"
@@ -21,7 +22,17 @@ std::unique_ptr<CompositorConnection> connectForShow(std::string* why) {
   return compositor;
 }
 
-int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor) {
+int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor,
+            const std::string& monitor) {
+  if (!monitor.empty() && !compositor->chooseOutput(monitor)) {
+    std::string names;
+    for (const std::string& name : compositor->outputNames())
+      names += (names.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "zopzap: no monitor is named %s; the monitors are %s\n", monitor.c_str(),
+                 names.c_str());
+    return 2;
+  }
+  wl_output* output = monitor.empty() ? nullptr : compositor->outputObject();
   desktop::setUpProcess();
   // The widgets live on Qt's offscreen platform: the program draws them
   // into its own surfaces.
@@ -37,7 +48,7 @@ int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> composi
   const desktop::Pictures pictures;
   if (!pictures.ok()) return 1;
   LayerShellProgram program(std::move(compositor), pictures.dancer.animation,
-                            pictures.green.image.size(), pictures.red.image.size());
+                            pictures.green.image.size(), pictures.red.image.size(), output);
   // A signal during start-up ends it as one later does.
   if (!program.start()) return desktop::terminationAsked() ? 0 : 1;
   return desktop::play(program);

@@ -17,6 +17,9 @@ std::unique_ptr<CompositorConnection> connectForShow(std::string* why);
 
 // Runs the show on `compositor`; the exit status, every failure said in
 // one line on stderr. REQUIRES: `compositor` from connectForShow().
-int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor);
+// `monitor` names the output to play on; empty for the one the compositor
+// chooses (the one the user is on). A name no output has is status 2.
+int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor,
+            const std::string& monitor);
 
 }  // namespace wayland

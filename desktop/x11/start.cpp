@@ -31,9 +31,9 @@ bool onConnectionBroken(QtMsgType, const QString& message) {
   std::_Exit(1);
 }
 
-// Why the primary screen cannot show the show; empty if it can.
-std::string unfitScreen() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
+// Why the screen the show is to play on cannot show it; empty if it can.
+std::string unfitScreen(const std::string& monitor) {
+  const QScreen* screen = X11Program::screenNamed(monitor);
   if (screen == nullptr) return {};
   // Qt's xcb platform paints on TrueColor displays of 15 bits and more; on
   // an 8-bit one every paint fails, each with a warning.
@@ -98,7 +98,7 @@ std::string displayUnreachable() {
   return std::string(display) + " cannot be opened";
 }
 
-int runShow(int argc, char** argv, const std::string& waylandWhy) {
+int runShow(int argc, char** argv, const std::string& waylandWhy, const std::string& monitor) {
   if (const std::string why = displayUnreachable(); !why.empty()) {
     if (waylandWhy.empty() && why.starts_with("the X server")) {
       std::fprintf(stderr, "zopzap: %s\n", why.c_str());
@@ -122,7 +122,16 @@ int runShow(int argc, char** argv, const std::string& waylandWhy) {
     qputenv("QT_XCB_GL_INTEGRATION", "none");
   QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
-  if (const std::string unfit = unfitScreen(); !unfit.empty()) {
+  if (!monitor.empty()) {
+    QStringList names;
+    for (const QScreen* screen : QGuiApplication::screens()) names << screen->name();
+    if (!names.contains(QString::fromStdString(monitor))) {
+      std::fprintf(stderr, "zopzap: no monitor is named %s; the monitors are %s\n", monitor.c_str(),
+                   qPrintable(names.join(", ")));
+      return 2;
+    }
+  }
+  if (const std::string unfit = unfitScreen(monitor); !unfit.empty()) {
     std::fprintf(stderr, "zopzap: %s\n", unfit.c_str());
     return 1;
   }
@@ -130,7 +139,7 @@ int runShow(int argc, char** argv, const std::string& waylandWhy) {
   if (!pictures.ok()) return 1;
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(pictures.icon.image)));
   X11Program program(pictures.dancer.animation, pictures.green.image.size(),
-                     pictures.red.image.size());
+                     pictures.red.image.size(), monitor);
   program.start();
   running = &program;
   const int status = desktop::play(program);

@@ -14,6 +14,8 @@ std::string displayUnreachable();
 // failure said in one line on stderr. `waylandWhy` says why the Wayland
 // compositor was not used, where one was tried. REQUIRES:
 // desktop::watchTerminationSignals() done.
-int runShow(int argc, char** argv, const std::string& waylandWhy);
+// `monitor` names the monitor to play on (a RandR monitor); empty for the
+// primary one. A name no monitor has is status 2.
+int runShow(int argc, char** argv, const std::string& waylandWhy, const std::string& monitor);
 
 }  // namespace x11

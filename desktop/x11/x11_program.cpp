@@ -21,11 +21,12 @@ xcb_connection_t* qtConnection() {
 
 }  // namespace
 
-X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture)
-    : shared_(qtConnection()) {
+X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture,
+                       std::string monitor)
+    : monitor_(std::move(monitor)), shared_(qtConnection()) {
   // Qt keeps a screen's top-left the same in its own pixels and the X
   // server's; sizes differ by the screen's scale factor.
-  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QScreen* screen = screenNamed(monitor_);
   const QPoint origin = screen->geometry().topLeft();
   scale_ = screen->devicePixelRatio();
 
@@ -144,13 +145,29 @@ void X11Program::start() {
     if (unmanagedFollowers_) notes.emplace_back("followers unmanaged");
     traceShown("x11", notes, scale_);
   });
-  QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, [this] { followPrimaryScreen(); });
-  followPrimaryScreen();
+  // A monitor added or removed may be the one asked for, or make another
+  // the primary one.
+  for (const auto signal : {&QGuiApplication::primaryScreenChanged, &QGuiApplication::screenAdded,
+                            &QGuiApplication::screenRemoved})
+    QObject::connect(qApp, signal, mainWidget_.get(), [this] {
+      // Once Qt's list of screens has taken the change.
+      QTimer::singleShot(0, mainWidget_.get(), [this] { followScreen(); });
+    });
+  followScreen();
 }
 
-void X11Program::followPrimaryScreen() {
+QScreen* X11Program::screenNamed(const std::string& monitor) {
+  if (!monitor.empty()) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+      if (screen->name().toStdString() == monitor) return screen;
+    }
+  }
+  return QGuiApplication::primaryScreen();
+}
+
+void X11Program::followScreen() {
   QObject::disconnect(screenWatch_);
-  QScreen* screen = QGuiApplication::primaryScreen();
+  QScreen* screen = screenNamed(monitor_);
   if (screen == nullptr) return;  // none for now: the show stays where it was
   screenWatch_ = QObject::connect(screen, &QScreen::geometryChanged,
                                   [this](const QRect& geometry) { screenChanged(geometry); });
@@ -175,7 +192,7 @@ void X11Program::screenChanged(QRect geometry) {
 }
 
 desktop::DesktopCapture X11Program::captureDesktop() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QScreen* screen = screenNamed(monitor_);
   if (screen == nullptr) return {};
   // The copy is made and dropped on the server: the 8 MB of a 1920 x 1080
   // screen never cross into the program, whose size alone is used.
@@ -253,7 +270,7 @@ bool X11Program::nativeEventFilter(const QByteArray& type, void* message, qintpt
   if (kind == XCB_CONFIGURE_NOTIFY &&
       reinterpret_cast<const xcb_configure_notify_event_t&>(event).window == root_) {
     // The screen's size changed (RandR): the part of the monitor on it may.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) screenChanged(screen->geometry());
+    if (const QScreen* screen = screenNamed(monitor_)) screenChanged(screen->geometry());
     return false;
   }
   if (kind == XCB_PROPERTY_NOTIFY) {

@@ -31,7 +31,13 @@ using widgets::makePaddleWindow;
 class X11Program final : public desktop::Program, private QAbstractNativeEventFilter {
  public:
   // REQUIRES: a QApplication on the xcb platform. `dancer` outlives this.
-  X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture);
+  // The show plays on the monitor named `monitor` (a RandR monitor, Qt's
+  // screen name) while it exists, else on the primary one.
+  X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture,
+             std::string monitor = {});
+  // The screen of Qt's named `monitor`, or the primary one where it is
+  // empty or none has that name; nullptr where there is none at all.
+  static QScreen* screenNamed(const std::string& monitor);
   ~X11Program() override;
 
   // Start-up: the timers armed, FormCreate, the main window shown maximized,
@@ -75,9 +81,10 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
   // The puck's first frame, once its window can show it.
   void beginFrames() REQUIRES(lock_);
 
-  // The primary screen, or its geometry, changed (a monitor added, removed
-  // or resized): the court and the windows' origin follow it.
-  void followPrimaryScreen() EXCLUDES(lock_);
+  // The screen the show plays on (screenNamed(monitor_)), or its geometry,
+  // changed (a monitor added, removed or resized): the court and the
+  // windows' origin follow it.
+  void followScreen() EXCLUDES(lock_);
   void screenChanged(QRect geometry) EXCLUDES(lock_);
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
@@ -87,7 +94,8 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
   // Handles an X event about our window `which`; whether Qt is spared it.
   bool handle(const WindowEvent& notice, Which which) REQUIRES(lock_);
 
-  double scale_ = 1;                 // X pixels per court pixel on the primary screen
+  const std::string monitor_;        // the monitor asked for; empty for the primary one
+  double scale_ = 1;                 // X pixels per court pixel on the show's screen
   bool unmanagedFollowers_ = false;  // override-redirect; read-only after construction
   xcb_atom_t frameExtentsAtom_ = XCB_ATOM_NONE, stateAtom_ = XCB_ATOM_NONE,
              icccmStateAtom_ = XCB_ATOM_NONE;
