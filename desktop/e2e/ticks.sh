@@ -48,12 +48,13 @@ sent() { [[ $last == *" requests "[1-9]* ]]; }
 # stop_at_clear_tick PID TRACE [L T W H]: the program stopped after a tick
 # that sent its requests, whose followers lie apart (from each other and
 # from the rectangle given) with the points the screenshot checks look at
-# on the court (read into court_w, court_h): within a few ticks, so up to 40
+# on the court, as the trace last gave it (read into court_w, court_h):
+# within a few ticks, so up to 40
 # stops; that tick read by last_tick. Fails (the sourcing script's fail)
 # where none came.
 stop_at_clear_tick() {
   local _
-  read -r _ court_w court_h _ < <(grep -m1 '^court' "$2")
+  read -r _ court_w court_h _ < <(grep '^court' "$2" | tail -n 1)
   for _ in {1..40}; do
     stop_after_tick "$1" "$2" || fail "the program did not stop after a tick within 5 s"
     sent && apart "${@:3}" && probes_on_screen "$court_w" "$court_h" && return 0

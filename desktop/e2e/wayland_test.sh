@@ -55,7 +55,8 @@ output HEADLESS-1 mode ${w}x${h} scale $scale
 default_border none
 xwayland disable
 EOF
-  chmod 644 "$work/config"
+  printf 'default_border none\nxwayland disable\n' >"$work/config-nested"
+  chmod 644 "$work/config" "$work/config-nested"
   session+=(WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1)
   "${as[@]}" "${session[@]}" sway -c "$work/config" >"$work/compositor.log" 2>&1 &
   server=$!
@@ -538,6 +539,63 @@ if [ "$compositor" = sway ] && [ -n "$whole" ]; then
   [ $status -eq 2 ] && [ "$(wc -l <<<"$out")" -eq 1 ] &&
     grep -q 'no monitor is named HDMI-A-9; the monitors are HEADLESS-1, HEADLESS-2' <<<"$out" ||
     fail "--monitor HDMI-A-9: status $status, said: $out"
+fi
+
+# Outputs that go away: a sway nested in this one, whose outputs are
+# windows here that can be closed. The show's output closed, the show is
+# made anew on the one that remains and seen there within 5 s; with none
+# left it waits, asleep, and shows itself on the next output that comes.
+if [ "$compositor" = sway ] && [ "$size" = 1920x1080 ] && [ "$scale" = 1 ]; then
+  outer_sock=$(echo "$work"/run/sway-ipc.*.sock)
+  "${as[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-1 WLR_BACKENDS=wayland WLR_RENDERER=pixman \
+    WLR_LIBINPUT_NO_DEVICES=1 sway -c "$work/config-nested" >"$work/nested.log" 2>&1 &
+  pids+=($!)
+  for _ in {1..200}; do [ -S "$work/run/wayland-2" ] && break; sleep 0.05; done
+  [ -S "$work/run/wayland-2" ] || fail "the nested sway did not start: $(tail -n 3 "$work/nested.log")"
+  for _ in {1..100}; do
+    nested_sock=$(ls "$work"/run/sway-ipc.*.sock | grep -vFx "$outer_sock" || true)
+    [ -n "$nested_sock" ] && break
+    sleep 0.05
+  done
+  nested() { "${as[@]}" env -i PATH="$PATH" SWAYSOCK="$nested_sock" swaymsg "$@" >/dev/null; }
+  outer() { "${as[@]}" env -i PATH="$PATH" SWAYSOCK="$outer_sock" swaymsg "$@" >/dev/null; }
+  nested create_output || fail "the nested sway could not make a second output"
+  client=("${as[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-2)
+  start
+  read -r _ gone _ <<<"$(grep '^output' "$trace" | tail -n 1)"
+  case $gone in WL-1) stays=WL-2 ;; *) stays=WL-1 ;; esac
+  outer "[title=\"wlroots - $gone\"] kill" || fail "the window of $gone could not be closed"
+  for _ in {1..100}; do traced "output $stays" "$trace" && break; sleep 0.05; done
+  traced "output $stays" "$trace" && grep -q '^output-gone' "$trace" ||
+    fail "the show did not move from $gone to $stays: $(grep '^output' "$trace" | tr '\n' ';')"
+  shot_output=$stays
+  # The remaining window takes the whole of the outer output: its court.
+  sleep 0.5
+  read -r _ cw ch _ <<<"$(grep '^court' "$trace" | tail -n 1)"
+  w=$cw h=$ch
+  one_tick_on_screen || fail "after $gone went, $stays does not show the windows at one tick's places: $last"
+  outer "[title=\"wlroots - $stays\"] kill" || fail "the window of $stays could not be closed"
+  for _ in {1..100}; do [ "$(grep -c '^output-gone' "$trace")" -ge 2 ] && break; sleep 0.05; done
+  [ "$(grep -c '^output-gone' "$trace")" -ge 2 ] || fail "no output-gone line for $stays"
+  cpu() { awk '{ print $14 + $15 }' "/proc/$show/stat"; }
+  before=$(cpu)
+  sleep 2
+  kill -0 "$show" 2>/dev/null || fail "the program ended with no output: $(cat "$work/stderr")"
+  [ $(($(cpu) - before)) -le 20 ] || fail "with no output it took $(($(cpu) - before)) ticks of CPU in 2 s"
+  nested create_output || fail "the nested sway could not make a new output"
+  for _ in {1..100}; do traced "output WL-3" "$trace" && break; sleep 0.05; done
+  traced "output WL-3" "$trace" || fail "the show did not come to WL-3: $(grep '^output' "$trace" | tr '\n' ';')"
+  sleep 0.5
+  read -r _ cw ch _ <<<"$(grep '^court' "$trace" | tail -n 1)"
+  w=$cw h=$ch shot_output=WL-3
+  one_tick_on_screen || fail "the new output WL-3 does not show the windows at one tick's places: $last"
+  [ -z "${E2E_KEEP_SHOT:-}" ] || cp "$work/shot.png" "$E2E_KEEP_SHOT"  # to look at
+  shot_output=""
+  [ -s "$work/stderr" ] && fail "as its outputs went and came it said: $(cat "$work/stderr")"
+  kill -TERM "$show"
+  ended_with_0 "SIGTERM after the outputs went and came"
+  client=("${as[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-1)
+  w=${size%x*} h=${size#*x} cw=$w ch=$h
 fi
 
 # The compositor goes away: one line, status 1.

@@ -28,8 +28,12 @@ struct Listeners {
     return *static_cast<CompositorConnection::Output*>(data);
   }
   static void told(void* data) {
-    CompositorConnection& c = *outputOf(data).connection;
+    CompositorConnection::Output& o = outputOf(data);
+    CompositorConnection& c = *o.connection;
+    const bool first = !o.told;
+    o.told = true;
     if (c.outputChanged_) c.outputChanged_();
+    if (first && c.learnt_ && c.outputAdded_) c.outputAdded_();
   }
 
   static wl_output_listener output() {
@@ -211,8 +215,10 @@ std::unique_ptr<CompositorConnection> CompositorConnection::learn(wl_display* di
   std::unique_ptr<CompositorConnection> c(new CompositorConnection(display, interrupt));
   c->xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   c->registry_ = wl_display_get_registry(display);
-  static const wl_registry_listener registry = {&CompositorConnection::global,
-                                                [](void*, wl_registry*, uint32_t) {}};
+  static const wl_registry_listener registry = {
+      &CompositorConnection::global, [](void* data, wl_registry*, uint32_t name) {
+        static_cast<CompositorConnection*>(data)->removeOutput(name);
+      }};
   wl_registry_add_listener(c->registry_, &registry, c.get());
   // The globals, then what the output and the seat tell once bound.
   const auto unanswered = [&c] {
@@ -223,17 +229,39 @@ std::unique_ptr<CompositorConnection> CompositorConnection::learn(wl_display* di
     return nullptr;
   }
   if (c->xdgOutputs_ != nullptr && !c->outputs_.empty()) {
-    for (const std::unique_ptr<Output>& o : c->outputs_) {
-      o->xdg = zxdg_output_manager_v1_get_xdg_output(c->xdgOutputs_, o->object);
-      static const zxdg_output_v1_listener listener = Listeners::xdgOutput();
-      zxdg_output_v1_add_listener(o->xdg, &listener, o.get());
-    }
+    for (const std::unique_ptr<Output>& o : c->outputs_) c->watchXdg(*o);
     if (!c->roundtrip()) {
       *why = "the Wayland compositor " + unanswered() + " when asked of its output";
       return nullptr;
     }
   }
+  c->learnt_ = true;
   return c;
+}
+
+void CompositorConnection::watchXdg(Output& output) {
+  output.xdg = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, output.object);
+  static const zxdg_output_v1_listener listener = Listeners::xdgOutput();
+  zxdg_output_v1_add_listener(output.xdg, &listener, &output);
+}
+
+void CompositorConnection::removeOutput(std::uint32_t name) {
+  const auto gone =
+      std::find_if(outputs_.begin(), outputs_.end(),
+                   [name](const std::unique_ptr<Output>& o) { return o->global == name; });
+  if (gone == outputs_.end()) return;  // another global
+  const auto index = static_cast<std::size_t>(gone - outputs_.begin());
+  const bool shown = index == shownOn_;
+  if ((*gone)->xdg != nullptr) zxdg_output_v1_destroy((*gone)->xdg);
+  wl_output_destroy((*gone)->object);
+  outputs_.erase(gone);
+  if (shown) {
+    shownOn_ = 0;
+    chosen_ = false;
+  } else if (index < shownOn_) {
+    --shownOn_;
+  }
+  if (outputRemoved_) outputRemoved_(shown);
 }
 
 void CompositorConnection::global(void* data, wl_registry* registry, uint32_t name,
@@ -255,10 +283,14 @@ void CompositorConnection::global(void* data, wl_registry* registry, uint32_t na
   } else if (is(wl_output_interface)) {
     auto& o = *c.outputs_.emplace_back(std::make_unique<Output>());
     o.connection = &c;
+    o.global = name;
     o.object = static_cast<wl_output*>(
         wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 4u)));
     static const wl_output_listener listener = Listeners::output();
     wl_output_add_listener(o.object, &listener, &o);
+    // One plugged in later: its logical size too (at start, once every
+    // global is known).
+    if (c.learnt_ && c.xdgOutputs_ != nullptr) c.watchXdg(o);
   } else if (is(zxdg_output_manager_v1_interface) && c.xdgOutputs_ == nullptr) {
     c.xdgOutputs_ = static_cast<zxdg_output_manager_v1*>(
         wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));

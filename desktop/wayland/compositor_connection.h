@@ -101,6 +101,15 @@ class CompositorConnection {
   // `changed` runs, while events are dispatched, each time the compositor
   // has told all of a change of its output (a mode, a scale).
   void onOutputChanged(std::function<void()> changed) { outputChanged_ = std::move(changed); }
+  // `removed` runs, while events are dispatched, when the compositor takes
+  // an output away, told whether the show was on it (it is then on the
+  // first output that remains, if one does); `added` once an output that
+  // came after the start has told all of itself.
+  void onOutputsChanged(std::function<void(bool shownOnIt)> removed, std::function<void()> added) {
+    outputRemoved_ = std::move(removed);
+    outputAdded_ = std::move(added);
+  }
+  bool hasOutputs() const { return !outputs_.empty(); }
 
   // Sends what is queued and waits for the compositor's answer, the events
   // before it dispatched. False once the connection is lost, and where the
@@ -134,6 +143,11 @@ class CompositorConnection {
   static void global(void* data, wl_registry*, std::uint32_t name, const char* interface,
                      std::uint32_t version);
   void bindSeat(std::uint32_t name, std::uint32_t version);
+  struct Output;
+  // xdg-output's facts of `output`, asked for.
+  void watchXdg(Output& output);
+  // The output of the registry's global `name` went away, if it is one.
+  void removeOutput(std::uint32_t name);
   // Sends what is queued, reads what comes within `ms` milliseconds (0:
   // what has come) and dispatches it; the interrupt readable or nothing
   // within the time is said so.
@@ -152,6 +166,8 @@ class CompositorConnection {
   // outputs_[shownOn_].
   struct Output {
     CompositorConnection* connection = nullptr;
+    std::uint32_t global = 0;  // its name in the registry
+    bool told = false;         // it has told all of itself once
     wl_output* object = nullptr;
     zxdg_output_v1* xdg = nullptr;
     OutputDescription facts;
@@ -168,6 +184,9 @@ class CompositorConnection {
   OutputDescription facts_;  // what is not one output's: the start configure, viewports
   InputSink* input_ = nullptr;
   std::function<void()> outputChanged_;
+  std::function<void(bool)> outputRemoved_;
+  std::function<void()> outputAdded_;
+  bool learnt_ = false;  // open() has learnt the globals
   xkb_context* xkb_ = nullptr;
   xkb_state* keys_ = nullptr;  // the keymap's, once the compositor has sent it
   wl_surface* pointerSurface_ = nullptr;

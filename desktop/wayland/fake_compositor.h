@@ -54,14 +54,15 @@ class FakeCompositor {
     LayerState layer;
   };
   struct Surface {
-    std::string name;  // the layer-shell namespace; empty for a plain surface
+    std::string name;    // the layer-shell namespace; empty for a plain surface
+    std::string output;  // the name of the output it was put on
     std::uint32_t layer = 0;
     std::vector<Commit> commits;
     std::vector<std::uint32_t> acked;  // configure serials acknowledged
     int marginRequests = 0;            // set_margin requests heard
   };
 
-  // One output of `mode` pixels at `scale`.
+  // One output of `mode` pixels at `scale`, named FAKE-1.
   explicit FakeCompositor(QSize mode = {1024, 768}, int scale = 1);
   ~FakeCompositor();
   FakeCompositor(const FakeCompositor&) = delete;
@@ -96,11 +97,19 @@ class FakeCompositor {
   void resumeReading() EXCLUDES(lock_);
   // Ends the program's connection, as a compositor that quits.
   void hangUp() EXCLUDES(lock_);
+  // Outputs plugged in and out: a new one named `name`, at scale 1; the
+  // output at `index` (in the order they came) gone, its layer surfaces
+  // closed first; an output's mode changed. A surface given no output is
+  // put on the first output there is.
+  void addOutput(QSize mode, const std::string& name) EXCLUDES(lock_);
+  void removeOutput(std::size_t index) EXCLUDES(lock_);
+  void setMode(std::size_t index, QSize mode) EXCLUDES(lock_);
 
   // The compositor's own state, on its thread alone. Public for the
   // protocol's request handlers (fake_compositor.cpp).
   struct SurfaceState;
   struct Server;
+  struct Output;
 
  private:
   // Hands `work` to the compositor's thread; its number among the jobs.

@@ -56,10 +56,12 @@ LayerShellProgram::LayerShellProgram(std::unique_ptr<CompositorConnection> wayla
   // clicked one the keyboard).
   for (LayerWindow* follower :
        {&*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow, &*shared_.puckWindow})
-    follower->surface().ignorePointer();
+    follower->ignorePointer();
   shared_.puck.emplace(dancer);
   shared_.bufferScale = scale_;
   c.onOutputChanged([this]() REQUIRES(lock_) { outputChanged(); });
+  c.onOutputsChanged([this](bool shownOnIt) REQUIRES(lock_) { outputRemoved(shownOnIt); },
+                     [this]() REQUIRES(lock_) { outputAdded(); });
   // The compositor's word for the output the main window is on, and so the
   // show: it may come after the bar has replaced the start window (KWin on a
   // busy machine, where the bar came a millisecond after the start window).
@@ -188,6 +190,7 @@ desktop::DesktopCapture LayerShellProgram::captureDesktop() {
 }
 
 void LayerShellProgram::commitBounds() {
+  if (shared_.outputless) return;
   // A compositor that has not read the last commits is sent no more; the
   // bounds set meanwhile go with the first commit it has room for.
   if (!shared_.wayland->canSend()) return;
@@ -222,7 +225,7 @@ void LayerShellProgram::listenWhileInputMayCome() {
 void LayerShellProgram::showNextFrame() {
   core_.trace.frame(shared_.puck->advance(clock_.elapsed()));
   shared_.puckWindow->repaint();
-  if (!shared_.wayland->canSend()) return;  // shown with the next commit
+  if (shared_.outputless || !shared_.wayland->canSend()) return;  // shown with the next commit
   shared_.puckWindow->commit();
   if (!shared_.wayland->flush()) shared_.lost = true;
 }
@@ -260,63 +263,6 @@ LayerShellProgram::PaddleLooks LayerShellProgram::paddleLooks(
 void LayerShellProgram::PaddleLooks::giveTo(LayerWindow& window) const {
   window.setLook(sizeOf(shownAt), shown);
   window.setLook(show::kPaddleWindowSize, ticking);
-}
-
-void LayerShellProgram::outputChanged() {
-  if (const std::string name = shared_.wayland->outputName();
-      !shared_.tracedOutput.empty() && name != shared_.tracedOutput) {
-    shared_.tracedOutput = name;
-    core_.trace.line("output " + name);
-  }
-  if (!court_.isEmpty()) {
-    // Once the show is up, the court follows the output's logical size (a
-    // new mode): the start window's configure told it only at start.
-    OutputDescription now = shared_.wayland->output();
-    now.startConfigured = {};
-    followDesktopSize(courtOf(now));
-  }
-  const double now = bufferScaleOf(shared_.wayland->output());
-  // A scale the show cannot be drawn at keeps the one it has.
-  if (now == shared_.bufferScale || !desktop::unfitScale(now, desktop::kLeastCourt).empty()) return;
-  shared_.bufferScale = now;
-  char line[32];
-  std::snprintf(line, sizeof line, "buffer-scale %g", now);
-  core_.trace.line(line);
-  core_.ui.add([this, now] { rescale(now); });
-}
-
-void LayerShellProgram::rescale(double scale) {
-  // Every picture drawn again at the new scale; the court and the places
-  // stay as they were set at start.
-  titleBars_->setScale(scale);
-  const PaddleLooks red = paddleLooks(*rightPaddleWidget_, show::kRightPaddleWindow);
-  const PaddleLooks white = paddleLooks(*leftPaddleWidget_, show::kLeftPaddleWindow);
-  // The bar, or the start window while it is still over the whole output.
-  QImage bar;
-  SharedPicture start;
-  if (barDrawn_) {
-    bar = barPicture();
-  } else {
-    start = startPicture();
-  }
-  runLocked([&, this]() REQUIRES(lock_) {
-    if (shared_.bufferScale != scale) return;  // changed again meanwhile: drawn once more
-    red.giveTo(*shared_.rightPaddleWindow);
-    white.giveTo(*shared_.leftPaddleWindow);
-    if (barDrawn_) {
-      shared_.mainWindow->setLook(barSize(), std::move(bar));
-    } else {
-      shared_.mainWindow->setLook(court_, std::move(start));
-    }
-    shared_.puckPictures.clear();
-    // The box takes the new scale with its picture (redrawBox, below).
-    for (LayerWindow* w : windows()) {
-      w->setScale(scale);
-      w->commit();
-    }
-    shared_.wayland->flush();
-  });
-  if (box_ != nullptr) redrawBox();
 }
 
 QSize LayerShellProgram::barSize() const {

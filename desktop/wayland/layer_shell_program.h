@@ -75,6 +75,7 @@ class LayerShellProgram final : public desktop::Program, private InputSink {
     bool lostTold = false;     // to the user-interface thread, which ends the program
     bool pointerIn = false;    // on one of the program's surfaces
     bool listening = false;    // the user-interface thread to the compositor's socket
+    bool outputless = false;   // every output went away: the windows wait for one
   };
 
   // desktop::Program's hooks.
@@ -108,6 +109,11 @@ class LayerShellProgram final : public desktop::Program, private InputSink {
   // every picture is drawn again at the new one (rescale).
   void outputChanged() REQUIRES(lock_);
   void rescale(double scale) EXCLUDES(lock_);
+  // An output went away (the show's, where `shownOnIt`), or one came: the
+  // show moves to one that remains, or waits for one and moves there.
+  void outputRemoved(bool shownOnIt) REQUIRES(lock_);
+  void outputAdded() REQUIRES(lock_);
+  void moveShow() REQUIRES(lock_);
   // A paddle's pictures, at its size when shown and at its size at every
   // tick; user-interface thread. giveTo(), with the lock held.
   struct PaddleLooks {

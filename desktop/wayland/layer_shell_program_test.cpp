@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QTimer>
 #include <set>
 #include <string>
@@ -21,14 +20,17 @@ namespace {
 // "exit N", or "timed out".
 template <typename Done>
 std::string runUntil(Done done, int ms = 10000) {
-  QEventLoop loop;
-  QTimer check;
+  // The application's own loop, which the program's exit() ends, and which
+  // starts afresh after an earlier test's exit().
+  QTimer check, bound;
   QObject::connect(&check, &QTimer::timeout, [&] {
-    if (done()) loop.exit(-1000);
+    if (done()) QCoreApplication::exit(-1000);
   });
+  QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-2000); });
   check.start(5);
-  QTimer::singleShot(ms, &loop, [&loop] { loop.exit(-2000); });
-  const int status = loop.exec();
+  bound.setSingleShot(true);
+  bound.start(ms);
+  const int status = QCoreApplication::exec();
   if (status == -1000) return "done";
   if (status == -2000) return "timed out";
   return "exit " + std::to_string(status);
@@ -86,6 +88,58 @@ TEST(WaylandProgram, ShowsTheBarAndTheDancerAndEndsWhenTheCompositorGoes) {
   compositor.hangUp();
   EXPECT_EQ(runUntil([] { return false; }), "exit 1")
       << "the program went on without its compositor";
+}
+
+// The show follows its output: a new mode gives the court its size and the
+// bar its new top centre; the output gone, the show is made anew on one
+// that remains; with none left it waits, sending nothing, and shows itself
+// on the next output that comes.
+TEST(WaylandProgram, FollowsItsOutputAsItChangesGoesAndComes) {
+  FakeCompositor compositor({1024, 768}, 1);
+  compositor.setAutoRelease(true);
+  compositor.addOutput({800, 600}, "FAKE-2");
+  std::string why;
+  std::unique_ptr<CompositorConnection> wayland =
+      CompositorConnection::openOn(compositor.takeClientFd(), &why);
+  ASSERT_NE(wayland, nullptr) << why;
+  const gif::GifResult dancer = show::loadDancer();
+  LayerShellProgram program(std::move(wayland), dancer.animation, {10, 60}, {10, 60});
+  ASSERT_TRUE(program.start());
+  // The bar of the show's newest surfaces: its output, and its last place
+  // with its picture.
+  struct Bar {
+    std::string output;
+    int left = -1, width = 0;
+  };
+  const auto bar = [&compositor] {
+    const auto surfaces = compositor.surfaces();
+    const FakeCompositor::Surface& main = surfaces[surfaces.size() - 4];
+    Bar b{main.output};
+    for (const FakeCompositor::Commit& c : main.commits) {
+      if (!c.pixels.isNull()) b.width = c.pixels.width();
+      b.left = c.layer.left;
+    }
+    return b;
+  };
+  const auto barAt = [&](const std::string& output, int left) {
+    return runUntil([&] {
+      const Bar b = bar();
+      return b.output == output && b.left == left && b.width == 200;
+    });
+  };
+  EXPECT_EQ(barAt("FAKE-1", 412), "done") << "the bar at start";
+  compositor.setMode(0, {1280, 720});
+  EXPECT_EQ(barAt("FAKE-1", 540), "done") << "after the mode change, at " << bar().left;
+  compositor.removeOutput(0);
+  EXPECT_EQ(barAt("FAKE-2", 300), "done")
+      << "after FAKE-1 went: " << bar().output << " " << bar().left;
+  const std::size_t made = compositor.surfaces().size();
+  compositor.removeOutput(1);
+  EXPECT_EQ(runUntil([] { return false; }, 500), "timed out") << "it ended with no output";
+  EXPECT_EQ(compositor.surfaces().size(), made) << "surfaces made with no output";
+  compositor.addOutput({640, 480}, "FAKE-3");
+  EXPECT_EQ(barAt("FAKE-3", 220), "done")
+      << "on the new output: " << bar().output << " " << bar().left;
 }
 
 }  // namespace

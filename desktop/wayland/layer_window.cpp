@@ -9,18 +9,32 @@ namespace wayland {
 LayerWindow::LayerWindow(CompositorConnection& wayland, wl_output* output, const char* traceName,
                          LayerSurface::Layer layer, LayerSurface::Keyboard keyboard, double scale,
                          desktop::Trace& trace, std::function<void()> closed)
-    : surface_(wayland, "zopzap", layer, keyboard, output),
+    : wayland_(wayland),
+      layer_(layer),
+      keyboard_(keyboard),
       traceName_(traceName),
       scale_(scale),
       trace_(trace),
       closed_(std::move(closed)) {
-  surface_.anchor(LayerSurface::Anchors::TopLeft);
+  surface_ = std::make_unique<LayerSurface>(wayland, "zopzap", layer, keyboard, output);
+  surface_->anchor(LayerSurface::Anchors::TopLeft);
+}
+
+void LayerWindow::remake(wl_output* output) {
+  auto made = std::make_unique<LayerSurface>(wayland_, "zopzap", layer_, keyboard_, output);
+  made->listenAs(*surface_);
+  surface_ = std::move(made);
+  if (ignoresPointer_) surface_->ignorePointer();
+  surface_->anchor(fillsOutput_ ? LayerSurface::Anchors::AllEdges : LayerSurface::Anchors::TopLeft);
+  // Its picture again once the compositor has configured it.
+  stalePicture_ = true;
+  pictureSize_ = {};
 }
 
 void LayerWindow::fillOutput(QSize court) {
   fillsOutput_ = true;
   outer_ = {0, 0, court.width(), court.height()};
-  surface_.anchor(LayerSurface::Anchors::AllEdges);
+  surface_->anchor(LayerSurface::Anchors::AllEdges);
 }
 
 void LayerWindow::restore() {
@@ -29,7 +43,7 @@ void LayerWindow::restore() {
   // The start window's picture, as large as the output, is not shown again.
   looks_.erase({outer_.width, outer_.height});
   sharedLook_ = {};
-  surface_.anchor(LayerSurface::Anchors::TopLeft);
+  surface_->anchor(LayerSurface::Anchors::TopLeft);
 }
 
 void LayerWindow::close() {
@@ -39,8 +53,8 @@ void LayerWindow::close() {
     return;
   }
   shown_ = false;
-  surface_.hide();
-  surface_.commit();
+  surface_->hide();
+  surface_->commit();
 }
 
 void LayerWindow::show(std::optional<desktop::Outer> outer) {
@@ -50,12 +64,12 @@ void LayerWindow::show(std::optional<desktop::Outer> outer) {
 }
 
 bool LayerWindow::commit() {
-  if (!fillsOutput_) surface_.place(placementOf(outer_));
+  if (!fillsOutput_) surface_->place(placementOf(outer_));
   const QSize size = sizeOf(outer_);
   if (shown_ && (stalePicture_ || size != pictureSize_)) {
     bool pictured = false;
     if (!sharedLook_.isNull() && size == sharedLookSize_) {
-      pictured = surface_.show(std::move(sharedLook_), scale_, size);
+      pictured = surface_->show(std::move(sharedLook_), scale_, size);
     } else {
       QImage picture;
       if (const auto look = looks_.find({size.width(), size.height()}); look != looks_.end()) {
@@ -63,7 +77,7 @@ bool LayerWindow::commit() {
       } else if (painter_) {
         picture = painter_(size);
       }
-      pictured = !picture.isNull() && surface_.show(picture, scale_, size);
+      pictured = !picture.isNull() && surface_->show(picture, scale_, size);
     }
     // Without a picture of its size the window moves and keeps its old one.
     if (pictured) {
@@ -71,7 +85,7 @@ bool LayerWindow::commit() {
       stalePicture_ = false;
     }
   }
-  return surface_.commit();
+  return surface_->commit();
 }
 
 }  // namespace wayland

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -62,11 +63,25 @@ class LayerWindow final : public desktop::WindowOps {
   // commit; whether there was one to send.
   bool commit();
 
-  LayerSurface& surface() { return surface_; }
+  LayerSurface& surface() { return *surface_; }
+  // The pointer passes through the window to what lies below it.
+  void ignorePointer() {
+    ignoresPointer_ = true;
+    surface_->ignorePointer();
+  }
+  // The window's surface made anew on `output` (nullptr: where the
+  // compositor puts new surfaces), where the old one's output went away:
+  // the same anchors, place and pictures, shown once the compositor has
+  // configured it.
+  void remake(wl_output* output);
   const char* traceName() const { return traceName_; }
 
  private:
-  LayerSurface surface_;
+  CompositorConnection& wayland_;
+  LayerSurface::Layer layer_;
+  LayerSurface::Keyboard keyboard_;
+  bool ignoresPointer_ = false;
+  std::unique_ptr<LayerSurface> surface_;  // never null
   const char* traceName_;
   double scale_;
   desktop::Trace& trace_;

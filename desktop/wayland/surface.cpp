@@ -107,7 +107,8 @@ LayerSurface::LayerSurface(CompositorConnection& wayland, const char* name, Laye
         s.configuredSize_ = size;
         if (!first && news && s.heard_) s.heard_(size);
       },
-      [](void*, zwlr_layer_surface_v1*) {}};  // closed: the output went; the show goes on blind
+      // Closed: its output went. The program makes the show anew elsewhere.
+      [](void* data, zwlr_layer_surface_v1*) { static_cast<LayerSurface*>(data)->closed_ = true; }};
   zwlr_layer_surface_v1_add_listener(layer_, &listener, this);
   zwlr_layer_surface_v1_set_keyboard_interactivity(
       layer_, keyboard == Keyboard::Exclusive
@@ -241,8 +242,15 @@ bool LayerSurface::commit() {
   dropBuffersNotOf(pending_ != nullptr ? pending_->image().size() : shownSize_);
   // The first commit, with no buffer, asks the compositor to configure it.
   if (pending_ == nullptr && !hidePending_ && !placementPending_ && committed_) return false;
+  // Before the first configure the protocol allows no picture: it waits.
+  if (committed_ && !configured_) {
+    if (!placementPending_ && !hidePending_) return false;
+    placementPending_ = hidePending_ = false;  // nothing shown yet to hide
+    wl_surface_commit(surface_);
+    return true;
+  }
   committed_ = true;
-  if (pending_ != nullptr) {
+  if (pending_ != nullptr && configured_) {
     const int whole = static_cast<int>(scale_);
     if (whole == scale_) {
       wl_surface_set_buffer_scale(surface_, whole);

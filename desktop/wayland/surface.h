@@ -103,6 +103,14 @@ class LayerSurface {
   // Called with the output the compositor says the surface is on, each
   // time it enters one.
   void onEnter(std::function<void(wl_output*)> entered) { entered_ = std::move(entered); }
+  // The same callbacks as `other`'s, for a surface made in its place.
+  void listenAs(const LayerSurface& other) {
+    heard_ = other.heard_;
+    entered_ = other.entered_;
+  }
+  // Whether the compositor has closed it (its output went away): it shows
+  // nothing more, and is to be made anew.
+  bool closed() const { return closed_; }
 
   // The pointer passes through the surface to what lies below it (an
   // empty input region), from the next commit: its clicks are another
@@ -122,7 +130,8 @@ class LayerSurface {
   // Unmapped from the next commit on.
   void hide();
   // Sends what was set since the last commit, if anything, as one commit;
-  // whether it sent one.
+  // whether it sent one. A picture waits for the compositor's first
+  // configure, before which the protocol allows none.
   bool commit();
 
  private:
@@ -146,7 +155,7 @@ class LayerSurface {
   QSize logical_;
   wp_viewport* viewport_ = nullptr;  // made at the first fractional picture
   Placement placement_;
-  bool committed_ = false, configured_ = false;
+  bool committed_ = false, configured_ = false, closed_ = false;
   QSize configuredSize_;
   std::function<void(QSize)> heard_;
   std::function<void(wl_output*)> entered_;
