@@ -195,7 +195,9 @@ void FakeCompositor::removeOutput(std::size_t index) {
     for (SurfaceState* s : server_->layers) {
       if (s->output == &gone && s->layer != nullptr) zwlr_layer_surface_v1_send_closed(s->layer);
     }
-    wl_global_destroy(gone.global);
+    // Removed, not destroyed: a client that binds it before it hears of the
+    // removal is not cut off (the display destroys it at the end).
+    wl_global_remove(gone.global);
     gone.global = nullptr;
   });
 }

@@ -128,6 +128,14 @@ TEST(WaylandProgram, FollowsItsOutputAsItChangesGoesAndComes) {
     });
   };
   EXPECT_EQ(barAt("FAKE-1", 412), "done") << "the bar at start";
+  // An output that comes and goes beside the show's changes nothing.
+  const std::size_t atStart = compositor.surfaces().size();
+  compositor.addOutput({2560, 1440}, "FAKE-X");
+  compositor.removeOutput(2);
+  EXPECT_EQ(runUntil([] { return false; }, 300), "timed out");
+  EXPECT_EQ(compositor.surfaces().size(), atStart)
+      << "surfaces made for an output beside the show's";
+  EXPECT_EQ(bar().left, 412);
   compositor.setMode(0, {1280, 720});
   EXPECT_EQ(barAt("FAKE-1", 540), "done") << "after the mode change, at " << bar().left;
   compositor.removeOutput(0);
