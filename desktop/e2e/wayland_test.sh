@@ -244,26 +244,30 @@ ticks_after() {
 
 bar_left=$((cw / 2 - 100))
 one_tick_on_screen || fail "the windows are not at one tick's places: $last"
-# The bar, looked at where no follower is over it: the followers pass it
-# within a few seconds (up to 20 stops).
-bar_seen=""
-for _ in {1..20}; do
-  tick_on_screen || fail "the windows are not at one tick's places: $last"
-  if ! over_bar "$pl" "$pt" 125 121 && ! over_bar "$gl" "$gt" 30 100 && ! over_bar "$rl" "$rt" 30 100; then
-    # The bar: its black client area, its title bar from its left edge to
-    # its right one and not beyond.
-    [ "$(colour $((bar_left + 5)) 65)" = 000000 ] || fail "no black bar client area at ($bar_left, 10)"
-    title=$(colour $((bar_left + 3)) 30)
-    [ "$(colour $((bar_left + 197)) 30)" = "$title" ] || fail "no title bar across the bar"
-    [ "$(colour $((bar_left - 3)) 30)" != "$title" ] || fail "the bar reaches left of $bar_left"
-    [ "$(colour $((bar_left + 203)) 30)" != "$title" ] || fail "the bar reaches right of $((bar_left + 200))"
-    bar_seen=1
-  fi
-  kill -CONT "$show"
-  [ -n "$bar_seen" ] && break
-  sleep 0.2
-done
-[ -n "$bar_seen" ] || fail "a follower over the bar at 20 stops: $last"
+# see_bar [WHEN]: the bar at bar_left, looked at where no follower is over
+# it (the followers pass it within a few seconds: up to 20 stops): its
+# black client area, its title bar from its left edge to its right one and
+# not beyond; the title bar's colour into `title`. WHEN says in a failure
+# after what.
+see_bar() {
+  local _ seen="" when=${1:+ $1}
+  for _ in {1..20}; do
+    tick_on_screen || fail "the windows are not at one tick's places$when: $last"
+    if ! over_bar "$pl" "$pt" 125 121 && ! over_bar "$gl" "$gt" 30 100 && ! over_bar "$rl" "$rt" 30 100; then
+      [ "$(colour $((bar_left + 5)) 65)" = 000000 ] || fail "no black bar client area at ($bar_left, 10)$when"
+      title=$(colour $((bar_left + 3)) 30)
+      [ "$(colour $((bar_left + 197)) 30)" = "$title" ] || fail "no title bar across the bar$when"
+      [ "$(colour $((bar_left - 3)) 30)" != "$title" ] || fail "the bar reaches left of $bar_left$when"
+      [ "$(colour $((bar_left + 203)) 30)" != "$title" ] || fail "the bar reaches right of $((bar_left + 200))$when"
+      seen=1
+    fi
+    kill -CONT "$show"
+    [ -n "$seen" ] && return 0
+    sleep 0.2
+  done
+  fail "a follower over the bar at 20 stops$when: $last"
+}
+see_bar
 
 # The dancer is drawn and dances: the middle of the puck's picture box,
 # looked at at stops where it lies on the screen and no paddle covers the
@@ -478,22 +482,9 @@ if [ "$compositor" = sway ] && [ "$size" = 1920x1080 ] && [ "$scale" = 1 ]; then
   }
   for _ in {1..100}; do sprites_in && break; sleep 0.05; done
   sprites_in || fail "a sprite outside the 1280x720 court 5 s after the mode changed: $last"
-  # The bar at the new top centre, looked at where no follower is over it.
-  w=1280 h=720 cw=1280 ch=720 bar_left=540 bar_seen=""
-  for _ in {1..20}; do
-    tick_on_screen || fail "after the mode change the windows are not at one tick's places: $last"
-    if ! over_bar "$pl" "$pt" 125 121 && ! over_bar "$gl" "$gt" 30 100 && ! over_bar "$rl" "$rt" 30 100; then
-      [ "$(colour $((bar_left + 5)) 65)" = 000000 ] || fail "no black bar client area at ($bar_left, 10) after the mode change"
-      title=$(colour $((bar_left + 3)) 30)
-      [ "$(colour $((bar_left + 197)) 30)" = "$title" ] || fail "no title bar across the bar after the mode change"
-      [ "$(colour $((bar_left - 3)) 30)" != "$title" ] || fail "the bar reaches left of $bar_left after the mode change"
-      bar_seen=1
-    fi
-    kill -CONT "$show"
-    [ -n "$bar_seen" ] && break
-    sleep 0.2
-  done
-  [ -n "$bar_seen" ] || fail "a follower over the bar at 20 stops after the mode change: $last"
+  # The bar at the new top centre.
+  w=1280 h=720 cw=1280 ch=720 bar_left=540
+  see_bar "after the mode change"
   [ -s "$work/stderr" ] && fail "through the mode change it said: $(cat "$work/stderr")"
   kill -TERM "$show"
   ended_with_0 "SIGTERM after the mode change"
