@@ -515,7 +515,10 @@ if [ "$compositor" = sway ] && [ -n "$whole" ]; then
   shot_output=""
   kill -TERM "$show"
   ended_with_0 "SIGTERM on the second output"
-  # The output asked for by its name, not the focused one.
+  # The output asked for by its name, not the focused one; at the layout's
+  # origin, where sway 1.7 leaves no trails of moving layer surfaces.
+  ipc output HEADLESS-1 position 0 0 || fail "swaymsg could not move HEADLESS-1"
+  ipc output HEADLESS-2 position "$cw" 0 || fail "swaymsg could not move HEADLESS-2"
   start --monitor HEADLESS-1
   grep -q '^output HEADLESS-1 ' "$trace" || fail "--monitor HEADLESS-1: $(grep '^output' "$trace")"
   grep -q "^court $cw $ch " "$trace" || fail "court on HEADLESS-1: $(grep '^court' "$trace")"
@@ -559,8 +562,10 @@ if [ "$compositor" = sway ] && [ "$size" = 1920x1080 ] && [ "$scale" = 1 ]; then
   for _ in {1..100}; do traced "output $stays" "$trace" && break; sleep 0.05; done
   traced "output $stays" "$trace" && grep -q '^output-gone' "$trace" ||
     fail "the show did not move from $gone to $stays: $(grep '^output' "$trace" | tr '\n' ';')"
+  # At the nested layout's origin, where sway 1.7 leaves no trails; the
+  # remaining window takes the whole of the outer output: its court.
+  nested output "$stays" position 0 0 || fail "the nested sway could not move $stays"
   shot_output=$stays
-  # The remaining window takes the whole of the outer output: its court.
   sleep 0.5
   read -r _ cw ch _ <<<"$(grep '^court' "$trace" | tail -n 1)"
   w=$cw h=$ch
@@ -576,6 +581,7 @@ if [ "$compositor" = sway ] && [ "$size" = 1920x1080 ] && [ "$scale" = 1 ]; then
   nested create_output || fail "the nested sway could not make a new output"
   for _ in {1..100}; do traced "output WL-3" "$trace" && break; sleep 0.05; done
   traced "output WL-3" "$trace" || fail "the show did not come to WL-3: $(grep '^output' "$trace" | tr '\n' ';')"
+  nested output WL-3 position 0 0 || fail "the nested sway could not move WL-3"
   sleep 0.5
   read -r _ cw ch _ <<<"$(grep '^court' "$trace" | tail -n 1)"
   w=$cw h=$ch shot_output=WL-3
