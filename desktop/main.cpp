@@ -1,6 +1,8 @@
 // zopzap: the desktop program. Reads its arguments, chooses the display
 // backend (native Wayland where the compositor offers the layer shell, else
 // X11) and runs the show on it (x11/start.h, wayland/start.h).
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,14 +32,15 @@ constexpr const char* kUsage =
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "It takes no other arguments and ignores any (Qt's standard options apply).\n"
+    "Qt's standard options apply (-display, -platform, -style...); -h is --help,\n"
+    "and any other option is refused.\n"
     "On Wayland it runs natively where the compositor offers the layer shell\n"
     "(sway, KDE Plasma, Hyprland...), else on XWayland; ZOPZAP_PLATFORM=x11 or\n"
     "wayland chooses.\n"
     "Exit status: 0 when closed (also on SIGTERM or SIGINT), 1 without a display,\n"
     "when the display server goes away, at a scale factor outside 0.25 to 8, or\n"
     "on a screen too small for the show at its scale factor; 2 for a monitor\n"
-    "that does not exist or an option without its value.\n";
+    "that does not exist, an option without its value, or an unknown option.\n";
 
 // Prints `text` on standard output; false, with the reason said, if it
 // could not be written (a closed or full output).
@@ -45,6 +48,55 @@ bool print(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
   std::fprintf(stderr, "zopzap: cannot write to standard output: %s\n", std::strerror(errno));
   return false;
+}
+
+// Qt's own options, which QApplication takes from the command line, with one
+// dash or two: those followed by a value, and those without one.
+constexpr std::array<std::string_view, 28> kQtOptionsWithValue = {"style",
+                                                                  "stylesheet",
+                                                                  "platform",
+                                                                  "platformpluginpath",
+                                                                  "platformtheme",
+                                                                  "plugin",
+                                                                  "qmljsdebugger",
+                                                                  "qwindowgeometry",
+                                                                  "qwindowicon",
+                                                                  "qwindowtitle",
+                                                                  "session",
+                                                                  "display",
+                                                                  "geometry",
+                                                                  "fn",
+                                                                  "font",
+                                                                  "bg",
+                                                                  "background",
+                                                                  "fg",
+                                                                  "foreground",
+                                                                  "btn",
+                                                                  "button",
+                                                                  "name",
+                                                                  "title",
+                                                                  "visual",
+                                                                  "ncols",
+                                                                  "cmap",
+                                                                  "im",
+                                                                  "inputstyle"};
+constexpr std::array<std::string_view, 5> kQtFlags = {"reverse", "widgetcount", "nograb", "dograb",
+                                                      "sync"};
+
+// Whether `arg` (with its dashes) is one of Qt's options; `takesValue` then
+// says whether the next argument is its value.
+bool qtOption(std::string_view arg, bool* takesValue) {
+  arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+  const auto eq = arg.find('=');
+  const std::string_view name = arg.substr(0, eq);
+  const auto is = [name](std::string_view known) { return known == name; };
+  if (std::any_of(kQtFlags.begin(), kQtFlags.end(), is)) {
+    *takesValue = false;
+    return true;
+  }
+  if (!std::any_of(kQtOptionsWithValue.begin(), kQtOptionsWithValue.end(), is)) return false;
+  *takesValue = eq == std::string_view::npos;
+  return true;
 }
 
 // The show on the backend the session and ZOPZAP_PLATFORM choose, on
@@ -86,12 +138,19 @@ int main(int argc, char** argv) {
   std::string monitor;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help") return print(kUsage) ? 0 : 1;
+    if (arg == "--help" || arg == "-h") return print(kUsage) ? 0 : 1;
     if (arg == "--version") return print(std::string("zopzap ") + ZOPZAP_VERSION + "\n") ? 0 : 1;
     if (arg.starts_with("--monitor=")) {
       monitor = arg.substr(10);
     } else if (arg == "--monitor") {
       if (i + 1 < argc) monitor = argv[++i];
+    } else if (bool takesValue = false; arg.starts_with("-") && arg != "-") {
+      if (!qtOption(arg, &takesValue)) {
+        std::fprintf(stderr, "zopzap: unknown option %s (see zopzap --help)\n", argv[i]);
+        return 2;
+      }
+      if (takesValue) ++i;
+      continue;
     } else {
       continue;
     }

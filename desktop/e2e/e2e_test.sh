@@ -52,8 +52,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   start() {
     # A desktop that asks for a scale factor says so in Xft.dpi.
     [ -n "${E2E_XFT_DPI:-}" ] && echo "Xft.dpi: $E2E_XFT_DPI" | xrdb -merge
-    # Any argument but --help, --version and --monitor is ignored.
-    XDG_RUNTIME_DIR=$work ZOPZAP_TRACE=$trace "$bin" --no-such-option "$@" 2>"$work/stderr" &
+    XDG_RUNTIME_DIR=$work ZOPZAP_TRACE=$trace "$bin" "$@" 2>"$work/stderr" &
     pid=$!
     for _ in {1..100}; do traced bar "$trace" && break; sleep 0.05; done
     grep -q '^bar' "$trace" 2>/dev/null || fail "no bar within 5 s: $(cat "$work/stderr")"
@@ -1065,8 +1064,18 @@ done
 kill "$refusing"
 wait "$refusing" 2>/dev/null || true
 rm -f "$cookie" "$cookie.display"
-# --help and --version answer without a display, so without a window.
-for option in --help --version; do
+# An option neither the program nor Qt knows: one line naming --help,
+# status 2, no show. Qt's own options pass (here before --help).
+for option in --versoin -v --no-such-option; do
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin" $option 2>&1)
+  status=$?
+  if [ $status -ne 2 ] || [ "$(wc -l <<<"$out")" -ne 1 ] || ! grep -q "unknown option $option (see zopzap --help)" <<<"$out"; then
+    echo "FAIL [$option]: status $status, said: $out"
+    failures=$((failures + 1))
+  fi
+done
+# --help (-h) and --version answer without a display, so without a window.
+for option in --help -h "-display :97 --help" "-style=Fusion -h" --version; do
   out=$(env -u DISPLAY "$bin" $option 2>&1)
   status=$?
   if [ $status -ne 0 ] || ! grep -q 'zopzap' <<<"$out"; then

@@ -24,7 +24,7 @@ const char* const kUsage =
     "                        into an animated GIF\n"
     "  --scale F             the recording's size against the court's, 0 < F <= 1\n"
     "                        (default 0.25 for courts wider than 1280, else 0.5)\n"
-    "  --help                show this help and exit\n"
+    "  -h, --help            show this help and exit\n"
     "  --version             show the version and exit\n"
     "\n"
     "Row 0 is the state right after start-up, row k the state after tick k.\n"
@@ -156,8 +156,8 @@ ParseResult parseOptions(std::span<const std::string_view> args) {
   bool seen[kOptions] = {};
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
-    if (arg == "--help" || arg == "--version") {
-      result.action = arg == "--help" ? Action::Help : Action::Version;
+    if (arg == "--help" || arg == "-h" || arg == "--version") {
+      result.action = arg == "--version" ? Action::Version : Action::Help;
       return result;
     }
     std::string_view value;

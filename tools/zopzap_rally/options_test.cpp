@@ -46,6 +46,7 @@ TEST(ParseOptions, ReadsEveryOptionInBothSpellings) {
 TEST(ParseOptions, StopsAtHelpVersionOrTheFirstError) {
   EXPECT_EQ(parse({"--ticks", "3", "--help", "--frobnicate"}).action, Action::Help);
   EXPECT_EQ(parse({"--version", "--ticks"}).action, Action::Version);
+  EXPECT_EQ(parse({"-h"}).action, Action::Help);
   const ParseResult first = parse({"--ticks", "x", "--court", "0x0", "--help"});
   EXPECT_NE(first.error.find("--ticks 'x'"), std::string::npos) << first.error;
   // A value that looks like an option is still the value.
