@@ -464,6 +464,25 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       echo "  xserver_dies: ended in $took ms, status $status: $(cat "$work/stderr")"
       : >"$work/stderr"
       ;;
+    second_show)
+      # One show a display: a second start says so and ends, status 0, the
+      # first untouched; once the first is killed, a new one starts.
+      start
+      before=$(ticks)
+      status=0
+      out=$(timeout 10 "$bin" 2>&1) || status=$?
+      [ $status -eq 0 ] && [ "$out" = "zopzap: a show is already running on this display" ] ||
+        fail "a second start: status $status, said: $out"
+      kill -0 "$pid" 2>/dev/null || fail "the first show ended"
+      for _ in {1..100}; do [ "$(ticks)" -ge $((before + 10)) ] && break; sleep 0.05; done
+      [ "$(ticks)" -ge $((before + 10)) ] || fail "the first show stopped ticking"
+      [ "$(ours | wc -l)" -eq 4 ] || fail "$(ours | wc -l) windows of ours after the second start"
+      kill -KILL "$pid"
+      wait "$pid" 2>/dev/null || true
+      pid=""
+      rm -f "$trace"
+      start
+      ;;
     wm_replaced)
       start
       openbox --replace --sm-disable >/dev/null 2>&1 &
@@ -942,7 +961,7 @@ fi
 # both sizes, twice: a race at start-up shows in about one start of three).
 scenarios="windows:1024x768 windows-1920:1920x1080 monitors:2048x768 focus:1024x768
 about:1024x768 closebox:1024x768 sigterm:1024x768 sigint:1024x768 xserver_dies:1024x768
-wm_replaced:1024x768 screen_resized:1024x768 user_actions:1024x768 no_wm:no-wm
+wm_replaced:1024x768 screen_resized:1024x768 user_actions:1024x768 no_wm:no-wm second_show:1024x768
 scale_refused:1024x768 trace_fifo:1024x768 depth_refused:8-bit
 windows-2x:3840x2160 windows-1.5x:2880x1620 about-2x:3840x2160"
 for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin twm i3 muffin budgie enlightenment

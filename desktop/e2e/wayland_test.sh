@@ -198,6 +198,13 @@ grep -q '^backend wayland' "$trace" || fail "not the native backend: $(head -n 3
 grep -q "^scale $scale " "$trace" || fail "the trace says $(grep '^scale' "$trace")"
 grep -q "^court $cw $ch " "$trace" || fail "court: $(grep '^court' "$trace")"
 [ -s "$work/stderr" ] && fail "it said: $(cat "$work/stderr")"
+# One show a display: a second start says so and ends, status 0, the first
+# untouched.
+status=0
+out=$(timeout 10 "${client[@]}" "$bin" 2>&1) || status=$?
+[ $status -eq 0 ] && [ "$out" = "zopzap: a show is already running on this display" ] ||
+  fail "a second start: status $status, said: $out"
+kill -0 "$show" 2>/dev/null || fail "the first show ended at a second start"
 
 # over_bar LEFT TOP WIDTH HEIGHT: whether a follower there covers part of
 # the bar or the points just beside it that the checks look at.

@@ -1,13 +1,42 @@
 #include "wayland/start.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "desktop/startup.h"
 #include "show/descriptions.h"
 #include "wayland/layer_shell_program.h"
 
 namespace wayland {
+namespace {
+
+// Whether another show runs on this compositor: it holds the lock of
+// $XDG_RUNTIME_DIR/zopzap-$WAYLAND_DISPLAY.lock. Else this one takes it
+// for as long as the process lives: a show that ends, however it ends,
+// lets it go. Where there is no such folder, none is taken.
+bool anotherShowRuns() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  if (runtime == nullptr || *runtime == '\0') return false;
+  std::string name = display != nullptr && *display != '\0' ? display : "wayland-0";
+  std::replace(name.begin(), name.end(), '/', '_');
+  const std::string path = std::string(runtime) + "/zopzap-" + name + ".lock";
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return false;  // held, and kept open, till the end
+  const bool held = errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+}
+
+}  // namespace
 
 std::unique_ptr<CompositorConnection> connectForShow(std::string* why) {
   // A compositor that never answers is waited for a few seconds, and a
@@ -24,6 +53,10 @@ std::unique_ptr<CompositorConnection> connectForShow(std::string* why) {
 
 int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor,
             const std::string& monitor) {
+  if (anotherShowRuns()) {
+    std::fprintf(stderr, "zopzap: a show is already running on this display\n");
+    return 0;
+  }
   if (!monitor.empty() && !compositor->chooseOutput(monitor)) {
     std::string names;
     for (const std::string& name : compositor->outputNames())

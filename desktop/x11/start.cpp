@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QtGui/qguiapplication_platform.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
@@ -12,6 +14,7 @@
 
 #include "desktop/startup.h"
 #include "show/descriptions.h"
+#include "x11/reply.h"
 #include "x11/x11_program.h"
 
 namespace x11 {
@@ -76,6 +79,39 @@ std::string caughtStderr(Work work) {
   return n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
 }
 
+// Whether another show runs on this display: it owns the selection
+// _ZOPZAP_SHOW_S<screen>. Else this one takes it, with a window of its own
+// that lives as long as the connection: a show that ends, however it ends,
+// lets it go.
+bool anotherShowRuns() {
+  xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  // The X screen DISPLAY names (":0.1"), as Qt takes it.
+  int number = 0;
+  const std::string display = std::getenv("DISPLAY");
+  if (const auto dot = display.rfind('.'); dot != std::string::npos && dot > display.rfind(':'))
+    number = std::atoi(display.c_str() + dot + 1);
+  auto screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < number && screens.rem > 1; ++i) xcb_screen_next(&screens);
+  const xcb_screen_t* screen = screens.data;
+  const std::string name = "_ZOPZAP_SHOW_S" + std::to_string(number);
+  const auto atomReply = own(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+  if (!atomReply) return false;  // a display that answers nothing: the show finds out
+  const xcb_atom_t atom = atomReply->atom;
+  const auto owner = [c, atom] {
+    const auto reply =
+        own(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom), nullptr));
+    return reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
+  };
+  if (owner() != XCB_WINDOW_NONE) return true;
+  const xcb_window_t mine = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, mine, screen->root, -1, -1, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_set_selection_owner(c, mine, atom, XCB_CURRENT_TIME);
+  // Another show that asked at the same time may have got it.
+  return owner() != mine;
+}
+
 }  // namespace
 
 std::string displayUnreachable() {
@@ -122,6 +158,10 @@ int runShow(int argc, char** argv, const std::string& waylandWhy, const std::str
     qputenv("QT_XCB_GL_INTEGRATION", "none");
   QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
+  if (anotherShowRuns()) {
+    std::fprintf(stderr, "zopzap: a show is already running on this display\n");
+    return 0;
+  }
   if (!monitor.empty()) {
     QStringList names;
     for (const QScreen* screen : QGuiApplication::screens()) names << screen->name();
