@@ -53,10 +53,6 @@ std::unique_ptr<CompositorConnection> connectForShow(std::string* why) {
 
 int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor,
             const std::string& monitor) {
-  if (anotherShowRuns()) {
-    std::fprintf(stderr, "zopzap: a show is already running on this display\n");
-    return 0;
-  }
   if (!monitor.empty() && !compositor->chooseOutput(monitor)) {
     std::string names;
     for (const std::string& name : compositor->outputNames())
@@ -64,6 +60,10 @@ int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> composi
     std::fprintf(stderr, "zopzap: no monitor is named %s; the monitors are %s\n", monitor.c_str(),
                  names.c_str());
     return 2;
+  }
+  if (anotherShowRuns()) {
+    std::fprintf(stderr, "zopzap: a show is already running on this display\n");
+    return 0;
   }
   wl_output* output = monitor.empty() ? nullptr : compositor->outputObject();
   desktop::setUpProcess();

@@ -158,10 +158,6 @@ int runShow(int argc, char** argv, const std::string& waylandWhy, const std::str
     qputenv("QT_XCB_GL_INTEGRATION", "none");
   QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
-  if (anotherShowRuns()) {
-    std::fprintf(stderr, "zopzap: a show is already running on this display\n");
-    return 0;
-  }
   if (!monitor.empty()) {
     QStringList names;
     for (const QScreen* screen : QGuiApplication::screens()) names << screen->name();
@@ -170,6 +166,10 @@ int runShow(int argc, char** argv, const std::string& waylandWhy, const std::str
                    qPrintable(names.join(", ")));
       return 2;
     }
+  }
+  if (anotherShowRuns()) {
+    std::fprintf(stderr, "zopzap: a show is already running on this display\n");
+    return 0;
   }
   if (const std::string unfit = unfitScreen(monitor); !unfit.empty()) {
     std::fprintf(stderr, "zopzap: %s\n", unfit.c_str());
