@@ -16,12 +16,16 @@ LayerWindow::LayerWindow(CompositorConnection& wayland, wl_output* output, const
       scale_(scale),
       trace_(trace),
       closed_(std::move(closed)) {
-  surface_ = std::make_unique<LayerSurface>(wayland, "zopzap", layer, keyboard, output);
+  surface_ = newSurface(output);
   surface_->anchor(LayerSurface::Anchors::TopLeft);
 }
 
+std::unique_ptr<LayerSurface> LayerWindow::newSurface(wl_output* output) {
+  return std::make_unique<LayerSurface>(wayland_, "zopzap", layer_, keyboard_, output);
+}
+
 void LayerWindow::remake(wl_output* output) {
-  auto made = std::make_unique<LayerSurface>(wayland_, "zopzap", layer_, keyboard_, output);
+  std::unique_ptr<LayerSurface> made = newSurface(output);
   made->listenAs(*surface_);
   surface_ = std::move(made);
   if (ignoresPointer_) surface_->ignorePointer();

@@ -77,6 +77,9 @@ class LayerWindow final : public desktop::WindowOps {
   const char* traceName() const { return traceName_; }
 
  private:
+  // A surface of this window's layer and keyboard, on `output`.
+  std::unique_ptr<LayerSurface> newSurface(wl_output* output);
+
   CompositorConnection& wayland_;
   LayerSurface::Layer layer_;
   LayerSurface::Keyboard keyboard_;

@@ -107,8 +107,9 @@ LayerSurface::LayerSurface(CompositorConnection& wayland, const char* name, Laye
         s.configuredSize_ = size;
         if (!first && news && s.heard_) s.heard_(size);
       },
-      // Closed: its output went. The program makes the show anew elsewhere.
-      [](void* data, zwlr_layer_surface_v1*) { static_cast<LayerSurface*>(data)->closed_ = true; }};
+      // Closed: its output went. The program hears of that from the
+      // registry, and makes the show anew elsewhere (LayerWindow::remake).
+      [](void*, zwlr_layer_surface_v1*) {}};
   zwlr_layer_surface_v1_add_listener(layer_, &listener, this);
   zwlr_layer_surface_v1_set_keyboard_interactivity(
       layer_, keyboard == Keyboard::Exclusive

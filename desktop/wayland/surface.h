@@ -108,9 +108,6 @@ class LayerSurface {
     heard_ = other.heard_;
     entered_ = other.entered_;
   }
-  // Whether the compositor has closed it (its output went away): it shows
-  // nothing more, and is to be made anew.
-  bool closed() const { return closed_; }
 
   // The pointer passes through the surface to what lies below it (an
   // empty input region), from the next commit: its clicks are another
@@ -155,7 +152,7 @@ class LayerSurface {
   QSize logical_;
   wp_viewport* viewport_ = nullptr;  // made at the first fractional picture
   Placement placement_;
-  bool committed_ = false, configured_ = false, closed_ = false;
+  bool committed_ = false, configured_ = false;
   QSize configuredSize_;
   std::function<void(QSize)> heard_;
   std::function<void(wl_output*)> entered_;
