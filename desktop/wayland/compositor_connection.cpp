@@ -245,6 +245,17 @@ void CompositorConnection::watchXdg(Output& output) {
   zxdg_output_v1_add_listener(output.xdg, &listener, &output);
 }
 
+void CompositorConnection::letGo(Output& output) {
+  if (output.xdg != nullptr) zxdg_output_v1_destroy(output.xdg);
+  // Bound at version 3 and later, it is released: the compositor may then
+  // free its side of a removed output at once.
+  if (wl_output_get_version(output.object) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+    wl_output_release(output.object);
+  } else {
+    wl_output_destroy(output.object);
+  }
+}
+
 void CompositorConnection::removeOutput(std::uint32_t name) {
   const auto gone =
       std::find_if(outputs_.begin(), outputs_.end(),
@@ -252,8 +263,7 @@ void CompositorConnection::removeOutput(std::uint32_t name) {
   if (gone == outputs_.end()) return;  // another global
   const auto index = static_cast<std::size_t>(gone - outputs_.begin());
   const bool shown = index == shownOn_;
-  if ((*gone)->xdg != nullptr) zxdg_output_v1_destroy((*gone)->xdg);
-  wl_output_destroy((*gone)->object);
+  letGo(**gone);
   outputs_.erase(gone);
   if (shown) {
     shownOn_ = 0;
@@ -316,10 +326,7 @@ CompositorConnection::~CompositorConnection() {
   if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
   if (keyboard_ != nullptr) wl_keyboard_destroy(keyboard_);
   if (seat_ != nullptr) wl_seat_destroy(seat_);
-  for (const std::unique_ptr<Output>& o : outputs_) {
-    if (o->xdg != nullptr) zxdg_output_v1_destroy(o->xdg);
-    wl_output_destroy(o->object);
-  }
+  for (const std::unique_ptr<Output>& o : outputs_) letGo(*o);
   if (xdgOutputs_ != nullptr) zxdg_output_manager_v1_destroy(xdgOutputs_);
   if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
   if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);

@@ -146,6 +146,8 @@ class CompositorConnection {
   struct Output;
   // xdg-output's facts of `output`, asked for.
   void watchXdg(Output& output);
+  // The proxies of `output` given up.
+  void letGo(Output& output);
   // The output of the registry's global `name` went away, if it is one.
   void removeOutput(std::uint32_t name);
   // Sends what is queued, reads what comes within `ms` milliseconds (0:

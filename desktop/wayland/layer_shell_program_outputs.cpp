@@ -12,14 +12,14 @@ void LayerShellProgram::outputChanged() {
     shared_.tracedOutput = name;
     core_.trace.line("output " + name);
   }
+  OutputDescription output = shared_.wayland->output();
+  const double now = bufferScaleOf(output);
   if (!court_.isEmpty()) {
     // Once the show is up, the court follows the output's logical size (a
     // new mode): the start window's configure told it only at start.
-    OutputDescription now = shared_.wayland->output();
-    now.startConfigured = {};
-    followDesktopSize(courtOf(now));
+    output.startConfigured = {};
+    followDesktopSize(courtOf(output));
   }
-  const double now = bufferScaleOf(shared_.wayland->output());
   // A scale the show cannot be drawn at keeps the one it has.
   if (now == shared_.bufferScale || !desktop::unfitScale(now, desktop::kLeastCourt).empty()) return;
   shared_.bufferScale = now;
@@ -30,8 +30,8 @@ void LayerShellProgram::outputChanged() {
 }
 
 void LayerShellProgram::rescale(double scale) {
-  // Every picture drawn again at the new scale; the court and the places
-  // stay as they were set at start.
+  // Every picture drawn again at the new scale; the court follows the
+  // output's logical size in outputChanged().
   titleBars_->setScale(scale);
   const PaddleLooks red = paddleLooks(*rightPaddleWidget_, show::kRightPaddleWindow);
   const PaddleLooks white = paddleLooks(*leftPaddleWidget_, show::kLeftPaddleWindow);
