@@ -77,6 +77,17 @@ bool Pictures::ok() const {
   return true;
 }
 
+int sayNoMonitorNamed(const std::string& monitor, const std::string& names) {
+  std::fprintf(stderr, "zopzap: no monitor is named %s; the monitors are %s\n", monitor.c_str(),
+               names.c_str());
+  return 2;
+}
+
+int sayAnotherShowRuns() {
+  std::fprintf(stderr, "zopzap: a show is already running on this display\n");
+  return 0;
+}
+
 int play(Program& program) {
   QSocketNotifier terminate(signalPipe[0], QSocketNotifier::Read);
   QObject::connect(&terminate, &QSocketNotifier::activated, [&program] {

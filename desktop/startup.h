@@ -1,12 +1,13 @@
 // What both backends' starts share (x11/start.h, wayland/start.h): SIGTERM
 // and SIGINT ending the show as "Close" does, Qt's messages kept to those
-// that say something to a user, the pictures the show needs, and the run
-// of a program until it ends. User-interface thread, before and around
+// that say something to a user, the pictures the show needs, the lines
+// both say, and the run of a program until it ends. User-interface thread, before and around
 // QApplication::exec.
 #pragma once
 
 #include <QString>
 #include <functional>
+#include <string>
 
 #include "desktop/program.h"
 #include "gif/decode.h"
@@ -40,6 +41,12 @@ struct Pictures {
   // is corrupt.
   bool ok() const;
 };
+
+// What both starts say, in one line each, and the exit status they end
+// with: no monitor is named `monitor` (`names` lists those there are), 2;
+// another show runs on this display, 0.
+int sayNoMonitorNamed(const std::string& monitor, const std::string& names);
+int sayAnotherShowRuns();
 
 // Runs the event loop until `program` ends, SIGTERM and SIGINT ending it
 // as "Close" does; the exit status.

@@ -57,14 +57,9 @@ int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> composi
     std::string names;
     for (const std::string& name : compositor->outputNames())
       names += (names.empty() ? "" : ", ") + name;
-    std::fprintf(stderr, "zopzap: no monitor is named %s; the monitors are %s\n", monitor.c_str(),
-                 names.c_str());
-    return 2;
+    return desktop::sayNoMonitorNamed(monitor, names);
   }
-  if (anotherShowRuns()) {
-    std::fprintf(stderr, "zopzap: a show is already running on this display\n");
-    return 0;
-  }
+  if (anotherShowRuns()) return desktop::sayAnotherShowRuns();
   wl_output* output = monitor.empty() ? nullptr : compositor->outputObject();
   desktop::setUpProcess();
   // The widgets live on Qt's offscreen platform: the program draws them

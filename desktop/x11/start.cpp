@@ -85,11 +85,11 @@ std::string caughtStderr(Work work) {
 // lets it go.
 bool anotherShowRuns() {
   xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-  // The X screen DISPLAY names (":0.1"), as Qt takes it.
+  // The X screen DISPLAY names (":0.1"), as xcb_connect takes it.
   int number = 0;
-  const std::string display = std::getenv("DISPLAY");
-  if (const auto dot = display.rfind('.'); dot != std::string::npos && dot > display.rfind(':'))
-    number = std::atoi(display.c_str() + dot + 1);
+  char* host = nullptr;
+  int displayNumber = 0;
+  if (xcb_parse_display(nullptr, &host, &displayNumber, &number) != 0) std::free(host);
   auto screens = xcb_setup_roots_iterator(xcb_get_setup(c));
   for (int i = 0; i < number && screens.rem > 1; ++i) xcb_screen_next(&screens);
   const xcb_screen_t* screen = screens.data;
@@ -161,16 +161,10 @@ int runShow(int argc, char** argv, const std::string& waylandWhy, const std::str
   if (!monitor.empty()) {
     QStringList names;
     for (const QScreen* screen : QGuiApplication::screens()) names << screen->name();
-    if (!names.contains(QString::fromStdString(monitor))) {
-      std::fprintf(stderr, "zopzap: no monitor is named %s; the monitors are %s\n", monitor.c_str(),
-                   qPrintable(names.join(", ")));
-      return 2;
-    }
+    if (!names.contains(QString::fromStdString(monitor)))
+      return desktop::sayNoMonitorNamed(monitor, names.join(", ").toStdString());
   }
-  if (anotherShowRuns()) {
-    std::fprintf(stderr, "zopzap: a show is already running on this display\n");
-    return 0;
-  }
+  if (anotherShowRuns()) return desktop::sayAnotherShowRuns();
   if (const std::string unfit = unfitScreen(monitor); !unfit.empty()) {
     std::fprintf(stderr, "zopzap: %s\n", unfit.c_str());
     return 1;
