@@ -512,16 +512,6 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     screen_resized)
       start
       b=$(mapped_bar) || exit 1
-      # sprites_in W H: whether the last tick's sprites (the puck 20 x 20,
-      # the paddles 10 x 60) lie in a court of W x H.
-      sprites_in() {
-        last_tick "$trace"
-        local l t w h
-        for sprite in "$pl $pt 20 20" "$gl $gt 10 60" "$rl $rt 10 60"; do
-          read -r l t w h <<<"$sprite"
-          [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ $((l + w)) -le "$1" ] && [ $((t + h)) -le "$2" ] || return 1
-        done
-      }
       # The monitor's mode changed, as a user's xrandr --output --mode does
       # (Xvfb takes a mode added to its one output); then the screen made
       # smaller than the monitor (xrandr --fb: Xvfb takes the new size though

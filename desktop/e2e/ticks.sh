@@ -110,6 +110,17 @@ traced() {
 
 # within X Y LEFT TOP [MARGIN]: (X, Y) lies in a puck window's bounds
 # (125 x 121) at LEFT, TOP, grown by MARGIN on every side.
+# sprites_in W H: whether the last tick's sprites (last_tick; the puck
+# 20 x 20, the paddles 10 x 60) lie in a court of W x H.
+sprites_in() {
+  last_tick "$trace"
+  local sprite l t w h
+  for sprite in "$pl $pt 20 20" "$gl $gt 10 60" "$rl $rt 10 60"; do
+    read -r l t w h <<<"$sprite"
+    [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ $((l + w)) -le "$1" ] && [ $((t + h)) -le "$2" ] || return 1
+  done
+}
+
 within() {
   local m=${5:-0}
   [ "$1" -ge $(($3 - m)) ] && [ "$1" -lt $(($3 + 125 + m)) ] && [ "$2" -ge $(($4 - m)) ] &&

@@ -86,6 +86,21 @@ for _ in {1..200}; do [ -S "$work/run/wayland-1" ] && break; sleep 0.05; done
 [ -S "$work/run/wayland-1" ] || fail "$compositor did not start"
 client=("${as[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-1)
 trace=$work/run/trace
+# ipc_at SOCKET ARG...: swaymsg to the sway listening at SOCKET; ipc: to the
+# headless one, whose socket headless_socket finds (the only one there is
+# until a nested sway starts) and keeps in headless_sock.
+ipc_at() {
+  local socket=$1
+  shift
+  "${as[@]}" env -i PATH="$PATH" SWAYSOCK="$socket" swaymsg "$@" >/dev/null
+}
+headless_socket() {
+  [ -n "${headless_sock:-}" ] || headless_sock=$(echo "$work"/run/sway-ipc.*.sock)
+}
+ipc() {
+  headless_socket
+  ipc_at "$headless_sock" "$@"
+}
 
 # An ordinary window, which has the keyboard.
 "${client[@]}" weston-flower >/dev/null 2>&1 &
@@ -409,8 +424,7 @@ ended_with_0 SIGTERM
 # its top centre.
 if [ "$compositor" = sway ] && [ "$size" = 1024x768 ] && [ "$scale" = 1 ]; then
   start
-  "${as[@]}" env -i PATH="$PATH" SWAYSOCK="$(echo "$work"/run/sway-ipc.*.sock)" \
-    swaymsg output HEADLESS-1 scale 2 >/dev/null || fail "swaymsg could not scale the output"
+  ipc output HEADLESS-1 scale 2 || fail "swaymsg could not scale the output"
   for _ in {1..100}; do traced "buffer-scale 2" "$trace" && break; sleep 0.05; done
   traced "buffer-scale 2" "$trace" || fail "no buffer-scale line after the output's scale became 2"
   for _ in {1..100}; do traced "court 512 384" "$trace" && break; sleep 0.05; done
@@ -473,22 +487,12 @@ fi
 # court follows, traced, the bar goes to the new top centre, and within 5 s
 # every sprite (the puck 20 x 20, the paddles 10 x 60) lies in the new court.
 if [ "$compositor" = sway ] && [ "$size" = 1920x1080 ] && [ "$scale" = 1 ]; then
-  swaysock=$(echo "$work"/run/sway-ipc.*.sock)
-  ipc() { "${as[@]}" env -i PATH="$PATH" SWAYSOCK="$swaysock" swaymsg "$@" >/dev/null; }
   start
   ipc output HEADLESS-1 mode 1280x720 || fail "swaymsg could not set the mode"
   for _ in {1..100}; do traced "court 1280 720" "$trace" && break; sleep 0.05; done
   traced "court 1280 720" "$trace" || fail "no court 1280 720 within 5 s: $(grep '^court' "$trace" | tr '\n' ';')"
-  sprites_in() {
-    last_tick "$trace"
-    local l t sw sh
-    for sprite in "$pl $pt 20 20" "$gl $gt 10 60" "$rl $rt 10 60"; do
-      read -r l t sw sh <<<"$sprite"
-      [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ $((l + sw)) -le 1280 ] && [ $((t + sh)) -le 720 ] || return 1
-    done
-  }
-  for _ in {1..100}; do sprites_in && break; sleep 0.05; done
-  sprites_in || fail "a sprite outside the 1280x720 court 5 s after the mode changed: $last"
+  for _ in {1..100}; do sprites_in 1280 720 && break; sleep 0.05; done
+  sprites_in 1280 720 || fail "a sprite outside the 1280x720 court 5 s after the mode changed: $last"
   # The bar at the new top centre.
   w=1280 h=720 cw=1280 ch=720 bar_left=540
   see_bar "after the mode change"
@@ -503,8 +507,6 @@ fi
 # the user is. Its court is that output's, every window is on it (a
 # screenshot of it alone holds one tick), and the trace names it.
 if [ "$compositor" = sway ] && [ -n "$whole" ]; then
-  swaysock=$(echo "$work"/run/sway-ipc.*.sock)
-  ipc() { "${as[@]}" env -i PATH="$PATH" SWAYSOCK="$swaysock" swaymsg "$@" >/dev/null; }
   # The new output at the layout's origin, the first beside it: sway 1.7
   # leaves the old pictures of layer surfaces that move on an output
   # elsewhere in the layout (its damage, not the program's commits).
@@ -547,25 +549,24 @@ fi
 # made anew on the one that remains and seen there within 5 s; with none
 # left it waits, asleep, and shows itself on the next output that comes.
 if [ "$compositor" = sway ] && [ "$size" = 1920x1080 ] && [ "$scale" = 1 ]; then
-  outer_sock=$(echo "$work"/run/sway-ipc.*.sock)
+  headless_socket
   "${as[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-1 WLR_BACKENDS=wayland WLR_RENDERER=pixman \
     WLR_LIBINPUT_NO_DEVICES=1 sway -c "$work/config-nested" >"$work/nested.log" 2>&1 &
   pids+=($!)
   for _ in {1..200}; do [ -S "$work/run/wayland-2" ] && break; sleep 0.05; done
   [ -S "$work/run/wayland-2" ] || fail "the nested sway did not start: $(tail -n 3 "$work/nested.log")"
   for _ in {1..100}; do
-    nested_sock=$(ls "$work"/run/sway-ipc.*.sock | grep -vFx "$outer_sock" || true)
+    nested_sock=$(ls "$work"/run/sway-ipc.*.sock | grep -vFx "$headless_sock" || true)
     [ -n "$nested_sock" ] && break
     sleep 0.05
   done
-  nested() { "${as[@]}" env -i PATH="$PATH" SWAYSOCK="$nested_sock" swaymsg "$@" >/dev/null; }
-  outer() { "${as[@]}" env -i PATH="$PATH" SWAYSOCK="$outer_sock" swaymsg "$@" >/dev/null; }
+  nested() { ipc_at "$nested_sock" "$@"; }
   nested create_output || fail "the nested sway could not make a second output"
   client=("${as[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-2)
   start
   read -r _ gone _ <<<"$(grep '^output' "$trace" | tail -n 1)"
   case $gone in WL-1) stays=WL-2 ;; *) stays=WL-1 ;; esac
-  outer "[title=\"wlroots - $gone\"] kill" || fail "the window of $gone could not be closed"
+  ipc "[title=\"wlroots - $gone\"] kill" || fail "the window of $gone could not be closed"
   for _ in {1..100}; do traced "output $stays" "$trace" && break; sleep 0.05; done
   traced "output $stays" "$trace" && grep -q '^output-gone' "$trace" ||
     fail "the show did not move from $gone to $stays: $(grep '^output' "$trace" | tr '\n' ';')"
@@ -577,7 +578,7 @@ if [ "$compositor" = sway ] && [ "$size" = 1920x1080 ] && [ "$scale" = 1 ]; then
   read -r _ cw ch _ <<<"$(grep '^court' "$trace" | tail -n 1)"
   w=$cw h=$ch
   one_tick_on_screen || fail "after $gone went, $stays does not show the windows at one tick's places: $last"
-  outer "[title=\"wlroots - $stays\"] kill" || fail "the window of $stays could not be closed"
+  ipc "[title=\"wlroots - $stays\"] kill" || fail "the window of $stays could not be closed"
   for _ in {1..100}; do [ "$(grep -c '^output-gone' "$trace")" -ge 2 ] && break; sleep 0.05; done
   [ "$(grep -c '^output-gone' "$trace")" -ge 2 ] || fail "no output-gone line for $stays"
   cpu() { awk '{ print $14 + $15 }' "/proc/$show/stat"; }

@@ -69,7 +69,6 @@ X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSiz
   activeWindowAtom_ = shared_.x.atom("_NET_ACTIVE_WINDOW");
   protocolsAtom_ = shared_.x.atom("WM_PROTOCOLS");
   deleteWindowAtom_ = shared_.x.atom("WM_DELETE_WINDOW");
-  // Which window is active, for keepAboveActive.
   // Which window is active, for keepAboveActive; the screen's size, for
   // the court.
   shared_.x.setEventMask(root_, shared_.x.eventMaskOf(root_) | XCB_EVENT_MASK_PROPERTY_CHANGE |
