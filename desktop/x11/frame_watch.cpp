@@ -53,6 +53,25 @@ FrameWatch::Actions FrameWatch::lookAtFrame(bool reframed, const Frame& now,
     actions.rechecks.emplace_back(Recheck::Settle, 100);
   }
   *changed = !sameSides;
+  if (reframed) oversized_ = false, keptSizeLooks_ = 0;
+  // A frame from the tree that kept its size while the client it holds
+  // changed size, and is larger than asked, at two looks in a row: a
+  // smaller client would only widen its sides again, look after look
+  // (windowlab shrank the paddles to 1 x 1 so). The frame then stands
+  // around a client of the window's size. One such look alone may have
+  // come between the window manager's resizes of the client and of the
+  // frame.
+  const bool sameSize = now.width == before.width && now.height == before.height;
+  const QSize client(now.width - now.left - now.right, now.height - now.top - now.bottom);
+  const QSize clientBefore(before.width - before.left - before.right,
+                           before.height - before.top - before.bottom);
+  if (!reframed && !sameSides && !now.fromExtents && !oversized_) {
+    const bool keptSize =
+        sameSize && client != clientBefore &&
+        (now.width > progress.outer.width() || now.height > progress.outer.height());
+    keptSizeLooks_ = keptSize ? keptSizeLooks_ + 1 : 0;
+    if (keptSizeLooks_ == 2) oversized_ = actions.oversized = true;
+  }
   // Extents told again as they were: herbstluftwm tells them anew after
   // every resize, which must not answer with another.
   if (!reframed && sameSides) return actions;
@@ -173,6 +192,15 @@ FrameWatch::Actions FrameWatch::barRechecked(Recheck recheck, const BarReading& 
     return actions;
   }
   Actions actions;
+  // Watched after learning, as a follower is: a shift learnt from the
+  // window manager's answer to the map rather than to the place asked (cwm
+  // told where it had mapped the bar, its border 1 off; fvwm3 the client
+  // area where asked, before it went over to the frame) is unlearnt by two
+  // looks that find the frame where asked since.
+  if (shift_.look(corner, frame_)) {
+    actions.traceShift = actions.commit = actions.place = true;
+    return actions;
+  }
   if (last && !remanaged_ && astray) {
     // Asked in vain: the window manager keeps it maximized (awesome), or
     // tiled as it was first managed (xmonad), which the asks cannot change.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -36,6 +37,7 @@ class FrameWatch {
     // Send the bounds again, the place and the size where marked, and
     // flush: commit() whatever is marked.
     bool commit = false, place = false, size = false;
+    bool oversized = false;                              // the frame is found oversized()
     bool learningOver = false;                           // the shift is learnt or given up
     bool remanage = false;                               // withdraw the window and map it again
     std::vector<std::pair<Recheck, int>> rechecks = {};  // each due that many ms from now
@@ -46,6 +48,7 @@ class FrameWatch {
     bool placed = false;    // its place asked at least once
     bool sized = false;     // its size asked at least once
     bool restored = false;  // the bar (the main window once restored)
+    QSize outer;            // the outer size wanted, in X pixels
   };
   // What a look at the bar's place found: its frame, whether the window
   // manager keeps it maximized, and whether its size is not the one asked.
@@ -57,6 +60,11 @@ class FrameWatch {
   const Frame& frame() const { return frame_; }
   QPoint shift() const { return shift_.shift(); }
   bool learning() const { return shift_.learning(); }
+  // The window manager keeps the frame larger than asked whatever the
+  // client's size (a minimum frame size: windowlab's 100 x 125): the
+  // frame's sides no longer say what the client may have, and the client
+  // is given the window's whole outer size. Until the window is framed anew.
+  bool oversized() const { return oversized_; }
 
   // The window manager framed the window anew (`reframed`) or changed its
   // frame's extents or the window's border, and `now` is the frame read
@@ -97,6 +105,8 @@ class FrameWatch {
   bool settling_ = false;      // a Settle look is due
   bool lookingAtPlace_ = false;
   bool placeChecked_ = false, remanaged_ = false;
+  bool oversized_ = false;
+  int keptSizeLooks_ = 0;  // looks in a row at a frame that kept its size, larger than asked
   // Where a bar look found the frame astray, with no shift to tell why,
   // and asked again.
   std::optional<QPoint> askedAgainAt_;

@@ -29,6 +29,15 @@ Frame barFrame() {
   f.y = 10;
   return f;
 }
+// cwm's frame around the bar, a border 1 wide found in the tree, at (x, y).
+Frame barAt(int x, int y) {
+  return {x, y, 202, 62, 1, 1, 1, 1, 1};
+}
+// windowlab's frame, width x height, from the tree, around a client of
+// clientWidth x clientHeight 2 in from the left and 27 from the top.
+Frame lab(int width, int height, int clientWidth, int clientHeight) {
+  return {100, 100, width, height, 2, width - 2 - clientWidth, 27, height - 27 - clientHeight};
+}
 // herbstluftwm's first frame around the bar: the whole tile, read from the
 // tree.
 Frame tile() {
@@ -53,9 +62,9 @@ Frame building() {
   return f;
 }
 
-const FrameWatch::WindowProgress kFollower{true, true, false};
-const FrameWatch::WindowProgress kUnplaced{false, false, false};
-const FrameWatch::WindowProgress kBar{true, true, true};
+const FrameWatch::WindowProgress kFollower{true, true, false, {30, 100}};
+const FrameWatch::WindowProgress kUnplaced{false, false, false, {30, 100}};
+const FrameWatch::WindowProgress kBar{true, true, true, {200, 60}};
 // The bar's looks after its placement.
 const Actions kBarLooks{.rechecks = {{Recheck::BarPlace, 150},
                                      {Recheck::BarPlace, 1000},
@@ -69,9 +78,9 @@ Actions resent(std::vector<std::pair<Recheck, int>> looks, bool place = true) {
 std::string describe(const Actions& s) {
   std::string text;
   const std::pair<bool, const char*> flags[] = {
-      {s.traceSides, "sides "}, {s.traceShift, "shift "}, {s.commit, "commit"},
-      {s.place, "+place"},      {s.size, "+size"},        {s.learningOver, " learnt"},
-      {s.remanage, " remanage"}};
+      {s.traceSides, "sides "},    {s.traceShift, "shift "}, {s.commit, "commit"},
+      {s.place, "+place"},         {s.size, "+size"},        {s.learningOver, " learnt"},
+      {s.oversized, " oversized"}, {s.remanage, " remanage"}};
   for (const auto& [on, name] : flags) {
     if (on) text.append(name);
   }
@@ -151,6 +160,47 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
            return w.placeRechecked({300, 200}, kFollower);  // as asked: once is not enough
          },
          {.rechecks = {{Recheck::Place, 500}}}}}},
+      {"a frame kept larger than asked as the client shrinks, twice, stands around its whole size",
+       {{[](FrameWatch& w) { return w.framed(true, lab(30, 100, 26, 71), kFollower); },
+         resent({{Recheck::Place, 150}, {Recheck::Settle, 100}})},
+        {[](FrameWatch& w) {
+           // windowlab's smallest frame, 100 x 125, around the client asked.
+           return w.framed(false, lab(100, 125, 26, 71), kFollower);
+         },
+         resent({})},
+        {[](FrameWatch& w) { return w.framed(false, lab(100, 125, 22, 67), kFollower); }, resent({})},
+        {[](FrameWatch& w) {
+           EXPECT_FALSE(w.oversized()) << "from one look";
+           return w.framed(false, lab(100, 125, 18, 63), kFollower);
+         },
+         {.traceSides = true, .commit = true, .place = true, .size = true, .oversized = true}},
+        {[](FrameWatch& w) {
+           EXPECT_TRUE(w.oversized());
+           // Around the client of the window's size: it stays so.
+           return w.framed(false, lab(100, 129, 30, 100), kFollower);
+         },
+         resent({})},
+        {[](FrameWatch& w) {
+           EXPECT_TRUE(w.oversized());
+           return w.framed(true, told(), kFollower);
+         },
+         resent({})},
+        {[](FrameWatch& w) {
+           EXPECT_FALSE(w.oversized()) << "kept for a new frame";
+           return Actions{};
+         },
+         {}}}},
+      {"a frame that catches up with a smaller client is not oversized",
+       {{[](FrameWatch& w) { return w.framed(true, lab(300, 300, 296, 271), kFollower); },
+         resent({{Recheck::Place, 150}, {Recheck::Settle, 100}})},
+        {[](FrameWatch& w) { return w.framed(false, lab(300, 300, 26, 71), kFollower); }, resent({})},
+        {[](FrameWatch& w) { return w.framed(false, lab(30, 100, 26, 71), kFollower); }, resent({})},
+        {[](FrameWatch& w) { return w.framed(false, lab(30, 100, 22, 67), kFollower); }, resent({})},
+        {[](FrameWatch& w) {
+           EXPECT_FALSE(w.oversized());
+           return Actions{};
+         },
+         {}}}},
       {"nothing is learnt of a window not placed yet",
        {{[](FrameWatch& w) { return w.framed(true, tree(), kUnplaced); },
          {.traceSides = true,
@@ -284,6 +334,40 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
          {.remanage = true}},
         {[](FrameWatch& w) { return w.mappedAgain(kBar); },
          {.rechecks = {{Recheck::BarPlace, 150}, {Recheck::BarPlace, 1000}}}}}},
+      {"the bar's shift learnt from an answer to its map is unlearnt by two looks where asked",
+       {{[](FrameWatch& w) { return w.framed(true, barAt(412, 10), kBar); },
+         resent({{Recheck::Settle, 100}}, false)},
+        {[](FrameWatch& w) {
+           return w.placeAsked({412, 10}, kBar);
+         },
+         kBarLooks},
+        {[](FrameWatch& w) {
+           // Told where it was mapped, 1, 1 short of the place asked (cwm).
+           return w.toldPlace({411, 9}, kBar);
+         },
+         {.traceShift = true, .commit = true, .place = true, .learningOver = true}},
+        {[](FrameWatch& w) {
+           return w.placeAsked({413, 11}, kBar);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           // Where asked, shift and all: astray by it, asked again.
+           return w.barRechecked(Recheck::BarPlace, {barAt(413, 11), false, false}, kBar);
+         },
+         {.commit = true, .place = true, .size = true}},
+        {[](FrameWatch& w) {
+           return w.barRechecked(Recheck::BarPlace, {barAt(413, 11), false, false}, kBar);
+         },
+         {.traceShift = true, .commit = true, .place = true}},
+        {[](FrameWatch& w) {
+           EXPECT_EQ(w.shift(), QPoint());
+           return w.placeAsked({412, 10}, kBar);
+         },
+         {}},
+        {[](FrameWatch& w) {
+           return w.barRechecked(Recheck::LastBarPlace, {barAt(412, 10), false, false}, kBar);
+         },
+         {}}}},
       {"a bar managed anew looks on until the shift its new frame tells is learnt again",
        {{[](FrameWatch& w) {
            return w.placeAsked({412, 10}, kBar);

@@ -140,8 +140,9 @@ void Window::commit() {
     applyFrameActions(frame_.placeAsked(sent, progress()));
   }
   if (unsent_.size) {
-    const QSize client = clientSizeFor(QSize(wanted_.width, wanted_.height), frame_.frame(),
-                                       minimumClientHeight_, scale_);
+    const QSize client =
+        clientSizeFor(QSize(wanted_.width, wanted_.height),
+                      frame_.oversized() ? Frame{} : frame_.frame(), minimumClientHeight_, scale_);
     structure_.expectSize(x_, window_, client);
     if (fixedSize_) {
       const auto hints = fixedSizeHints(client);
@@ -164,11 +165,11 @@ void Window::showAgain() {
   // first has been answered by a map, which herbstluftwm carried out
   // within 17 ms. Nothing to do, where a window kept mapped would be
   // withdrawn and mapped again for nothing.
-  if (!states_.now().hidden && !x_.iconic(window_)) return;
-  if (x_.mapped(window_)) {
+  if (!states_.now().hidden && x_.icccmState(window_) == IcccmState::Normal) return;
+  if (x_.mapped(window_) || away_.unanswered > 0) {
     // Kept mapped inside its hidden frame (muffin, enlightenment): the X
-    // server tells no window manager of a map of a mapped window. Withdrawn
-    // and mapped again, as a new window.
+    // server tells no window manager of a map of a mapped window. Or
+    // mapped in vain before. Withdrawn and mapped again, as a new window.
     remanage();
     return;
   }
@@ -183,7 +184,17 @@ void Window::lookForIconicLater() {
   // busy machine has managed a window mapped anew (enlightenment).
   ui_.lockedAfter(1000, &widget_, [this] {
     mappedAnew_ = false;
-    if (!closed_ && !withdrawing_ && x_.iconic(window_)) away_.toShowAgain = true;
+    // Still iconic, or never managed after a map anew (cwm lists it
+    // withdrawn, and keeps it hidden).
+    if (closed_ || withdrawing_ || x_.icccmState(window_) == IcccmState::Normal) return;
+    // A window manager may show an iconic window for none of this (cwm
+    // keeps it hidden, and warps the pointer into it at every map): a
+    // few tries, not one a second for ever.
+    if (++away_.unanswered < kShowTries) {
+      away_.toShowAgain = true;
+    } else {
+      trace_.line(std::string("left-minimized ") + traceName_);
+    }
   });
 }
 
@@ -199,6 +210,7 @@ void Window::applyFrameActions(const FrameWatch::Actions& actions) {
                 std::to_string(f.bottom) + (f.fromExtents ? " told" : " tree"));
   }
   if (actions.traceShift) traceShift();
+  if (actions.oversized) trace_.line(std::string("oversized ") + traceName_);
   for (const auto& [kind, ms] : actions.rechecks) {
     ui_.lockedAfter(ms, &widget_, [this, kind = kind] { recheck(kind); });
   }
@@ -291,10 +303,15 @@ void Window::stateChanged() {
   if (away_.refused) {
     // Traced as it goes and as the window manager shows it again: the
     // tests wait for each.
-    const bool away = now.hidden || x_.iconic(window_);
-    if (!away) mappedAnew_ = false;
-    if (away && !mappedAnew_) away_.toShowAgain = true;  // the state it had, while mapped anew
-    if (away != away_.traced && !mappedAnew_) {
+    // Shown is managed in the normal state: a window mapped anew is
+    // withdrawn until the window manager has taken it.
+    const IcccmState icccm = x_.icccmState(window_);
+    const bool away = now.hidden || icccm == IcccmState::Iconic;
+    const bool shown = !now.hidden && icccm == IcccmState::Normal;
+    if (shown) mappedAnew_ = false, away_.unanswered = 0;
+    // Not the state it had while mapped anew; nor once the tries are over.
+    if (away && !mappedAnew_ && away_.unanswered < kShowTries) away_.toShowAgain = true;
+    if (!mappedAnew_ && ((away && !away_.traced) || (shown && away_.traced))) {
       away_.traced = away;
       trace_.line(std::string(away ? "minimized " : "unminimized ") + traceName_);
     }

@@ -142,7 +142,11 @@ class Window final : public desktop::WindowOps {
   QSize wantedXSize() const {
     return {toXPixels(wanted_.width, scale_), toXPixels(wanted_.height, scale_)};
   }
-  FrameWatch::WindowProgress progress() const { return progress_; }
+  FrameWatch::WindowProgress progress() const {
+    FrameWatch::WindowProgress p = progress_;
+    p.outer = wantedXSize();
+    return p;
+  }
   // Carries out what the frame watch decided, and then the rechecks it asks
   // for when they are due.
   void applyFrameActions(const FrameWatch::Actions& actions);
@@ -189,7 +193,8 @@ class Window final : public desktop::WindowOps {
   // - away_.toShowAgain and mappedAnew_ only where away_.refused: only a
   //   window that refuses minimizes is shown again.
   // - away_.traced is what the trace's last minimized/unminimized line of
-  //   the window said.
+  //   the window said. away_.unanswered is 0 once the window is seen shown,
+  //   and stays at kShowTries, with nothing tried, until then.
   FrameWatch::WindowProgress progress_;
   bool fixedSize_ = true;
   // The bounds set since the last commit.
@@ -207,7 +212,11 @@ class Window final : public desktop::WindowOps {
     bool refused = false;      // refuseCloseAndMinimize()
     bool toShowAgain = false;  // minimized: shown again at the next commit
     bool traced = false;       // the last line said `minimized`
+    // Tries in a row to show it again that left it iconic a second later;
+    // at kShowTries it is left minimized until the window manager shows it.
+    int unanswered = 0;
   } away_;
+  static constexpr int kShowTries = 3;
   bool closed_ = false;
   bool withdrawing_ = false;
   bool mappedAnew_ = false;  // mapped again, and not yet seen shown by the window manager

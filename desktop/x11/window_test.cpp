@@ -302,10 +302,69 @@ TEST(WindowMinimized, AFollowerIsShownAgainAtTheNextCommit) {
   }
 }
 
+// A window manager that keeps an iconic window hidden whatever the program
+// does (cwm, which warps the pointer into it at each map): mapped once,
+// withdrawn and mapped anew twice, then left minimized, with nothing more
+// sent, until the manager shows it; minimized again after that, it is tried
+// anew.
+TEST(WindowMinimized, AFollowerKeptIconicAtEveryMapIsTriedThriceThenLeft) {
+  WindowRig rig("leftPaddleWindow");
+  FakeConnection& x = rig.x;
+  rig.showFollower({100, 50, 30, 100});
+  const auto minimize = [&] {
+    x.setIcccmState(kWindow, IcccmState::Iconic);
+    x.mappedWindows[kWindow] = false;
+    rig.window.stateChanged();
+    x.takeRequests();
+  };
+  minimize();
+  rig.window.commit();
+  rig.advance(0);
+  EXPECT_EQ(rig.sent(Kind::Map).size(), 1u) << "the first try: a map";
+  for (int remanage = 0; remanage < 2; ++remanage) {
+    rig.advance(1000);  // still iconic, or still withdrawn, a second later
+    rig.window.commit();
+    rig.advance(0);
+    EXPECT_EQ(rig.lastTraced(), "remanage leftPaddleWindow") << remanage;
+    // Let go, listed withdrawn, and mapped anew; never managed again.
+    x.setIcccmState(kWindow, IcccmState::Withdrawn);
+    rig.window.stateChanged();
+    EXPECT_EQ(rig.lastTraced(), "remanage leftPaddleWindow") << "taken for shown";
+    const auto sent = x.takeRequests();
+    EXPECT_EQ(
+        std::count_if(sent.begin(), sent.end(), [](const auto& r) { return r.kind == Kind::Map; }),
+        1)
+        << remanage;
+  }
+  rig.advance(1000);
+  EXPECT_EQ(rig.lastTraced(), "left-minimized leftPaddleWindow");
+  for (int tick = 0; tick < 100; ++tick) {
+    rig.window.setOuter({100 + tick, 50, 30, 100}, desktop::Bound::Left);
+    rig.window.commit();
+    rig.advance(50);
+  }
+  x.setStates(kWindow, {"_NET_WM_STATE_HIDDEN"});
+  rig.window.stateChanged();
+  rig.advance(2000);
+  EXPECT_TRUE(rig.sent(Kind::Map).empty()) << "tried again before it was shown";
+  EXPECT_TRUE(rig.sent(Kind::Withdraw).empty()) << "tried again before it was shown";
+  // Shown by the window manager (its menu), then minimized again.
+  x.setStates(kWindow, {});
+  x.setIcccmState(kWindow, IcccmState::Normal);
+  x.mappedWindows[kWindow] = true;
+  rig.window.stateChanged();
+  EXPECT_EQ(rig.lastTraced(), "unminimized leftPaddleWindow");
+  minimize();
+  rig.window.commit();
+  rig.advance(0);
+  EXPECT_EQ(rig.sent(Kind::Map).size(), 1u) << "not tried anew";
+}
+
 // Mapped anew, a follower may still be listed iconic by a window manager
 // behind on a busy machine (enlightenment): that is not taken for a new
 // minimize, which would withdraw it once more, until a second after the
-// map; still iconic then, it is shown again.
+// map; still iconic then, it is withdrawn and mapped anew once more (a map
+// was tried in vain).
 TEST(WindowMinimized, AFollowerMappedAnewStillListedIconicWaitsASecond) {
   WindowRig rig("puckWindow");
   FakeConnection& x = rig.x;
@@ -328,7 +387,7 @@ TEST(WindowMinimized, AFollowerMappedAnewStillListedIconicWaitsASecond) {
   rig.advance(500);  // a second after the map: still iconic
   rig.window.commit();
   rig.advance(0);
-  EXPECT_EQ(rig.sent(Kind::Map).size(), 1u);
+  EXPECT_EQ(rig.sent(Kind::Withdraw).size(), 1u);
 }
 
 // The bar's last look, two seconds after its placement: a bar the window
