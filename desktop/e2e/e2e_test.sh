@@ -303,22 +303,34 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     echo "$2 $(px 10) $(px 200) $h"
   }
   # held_inside "X Y W H" "SEEN...": whether one of the seen rectangles is
-  # this one held inside the work area (the screen, less panels): of the
-  # same size, and moved inwards by no more than the rectangle reaches out.
+  # this one held inside the work area (the screen, less panels, or below
+  # WM_WORK_TOP where the window manager publishes none): of the same size
+  # (or any, a frame larger than asked: WM_MIN_FRAME), and moved inwards
+  # by no more than the rectangle reaches out.
   held_inside() {
     local area
     area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | cut -d, -f1-4 | tr -d ,)
-    [ -n "$area" ] || area="0 0 $(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')"
-    tr '|' '\n' <<<"$2" | awk -v want="$1" -v area="$area" '
+    [ -n "$area" ] || area=$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p' |
+      awk -v top="${WM_WORK_TOP:-0}" '{ print 0, top, $1, $2 - top }')
+    tr '|' '\n' <<<"$2" | awk -v want="$1" -v area="$area" -v any="${WM_MIN_FRAME:-}" '
       function inward(w, s, size, lo, hi) {
         if (s == w) return 1
         if (s < w) return w + size > hi && w - s <= w + size - hi
         return w < lo && s - w <= lo - w
       }
       BEGIN { split(want, a, " "); split(area, r, " ") }
-      NF == 4 && $3 == a[3] && $4 == a[4] &&
-        inward(a[1], $1, a[3], r[1], r[1] + r[3]) && inward(a[2], $2, a[4], r[2], r[2] + r[4]) { found = 1 }
+      NF == 4 && (any || ($3 == a[3] && $4 == a[4])) &&
+        inward(a[1], $1, any ? $3 : a[3], r[1], r[1] + r[3]) &&
+        inward(a[2], $2, any ? $4 : a[4], r[2], r[2] + r[4]) { found = 1 }
       END { exit !found }'
+  }
+  # client_sizes WINDOW...: each window's client size, "W H" a line.
+  client_sizes() {
+    local w info
+    for w in "$@"; do
+      info=$(xwininfo -id "$w")
+      echo "$(info_field Width "$info") $(info_field Height "$info")"
+    done
   }
   # frame_of WINDOW: its ancestor among the root window's children (hex).
   frame_of() {
@@ -405,6 +417,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     missing=""
     for want in "${wants[@]}"; do
       [[ "$seen|" == *"|$want|"* ]] && continue
+      # A frame larger than asked: its corner where asked.
+      [ -n "${WM_MIN_FRAME:-}" ] && [[ "$seen|" == *"|${want% * *} "* ]] && continue
       # metacity, marco, mutter and kwin hold every window wholly on the
       # screen, icewm its client area inside the work area, xfwm4 29
       # pixels of it on the screen.
@@ -561,11 +575,27 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       for _ in {1..40}; do
         want=$(wanted_bar "$b" "$want_left") got=$(outer "$b")
         [ "$got" = "$want" ] && break
+        [ -n "${WM_MIN_FRAME:-}" ] && held_inside "$want" "$got" && break
         sleep 0.1
       done
-      [ "$got" = "$want" ] ||
+      [ "$got" = "$want" ] || { [ -n "${WM_MIN_FRAME:-}" ] && held_inside "$want" "$got"; } ||
         fail "bar at $got, wanted $want ($(xprop -id "$b" _NET_WM_STATE); the program's: $(grep -E '^(sides|shift|remanage) mainWindow' "$trace" | tr '\n' ';'))"
       [[ $(xprop -id "$b" WM_CLASS) == *'"QuarrixZopZapMoxel"'* ]] || fail "WM_CLASS $(xprop -id "$b" WM_CLASS)"
+      # In a frame larger than asked, each follower's client area is its
+      # sprite's size, the bar's as wide as asked.
+      if [ -n "${WM_MIN_FRAME:-}" ]; then
+        sizes=$(client_sizes $(followers) | sort | tr '\n' ' ')
+        [ "$sizes" = "$(px 125) $(px 121) $(px 30) $(px 100) $(px 30) $(px 100) " ] ||
+          fail "followers' client areas $sizes"
+        read -r bw _ <<<"$(client_sizes "$b")"
+        [ "$bw" = "$(px 200)" ] || fail "the bar's client area $bw wide"
+        # And the frames have stopped changing (the program shrank its
+        # windows to fit them, look after look).
+        sides=$(grep -c '^sides' "$trace")
+        sleep 1
+        [ "$(grep -c '^sides' "$trace")" = "$sides" ] ||
+          fail "frames still changing: $(grep '^sides' "$trace" | tail -n 4 | tr '\n' ';')"
+      fi
       # The states are checked where the window manager supports them
       # (twm supports none, herbstluftwm no stay-on-top and no task bar).
       # With no window manager to edit it, Qt's own state stays.
@@ -577,9 +607,9 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         local w props
         for w in $(ours); do
           props=$(xprop -id "$w" _NET_WM_STATE _NET_WM_DESKTOP WM_HINTS)
-          # fvwm refuses the state; enlightenment keeps the followers above
-          # without listing it.
-          if wants _NET_WM_STATE_ABOVE && [ "$WM_NAME" != fvwm ] && { [ -z "${WM_UNLISTED_ABOVE:-}" ] || [ "$w" = "$b" ]; }; then
+          # fvwm and fvwm3 refuse the state; enlightenment keeps the
+          # followers above without listing it.
+          if wants _NET_WM_STATE_ABOVE && [[ $WM_NAME != fvwm && $WM_NAME != fvwm3 ]] && { [ -z "${WM_UNLISTED_ABOVE:-}" ] || [ "$w" = "$b" ]; }; then
             [[ $props == *_NET_WM_STATE_ABOVE* ]] || { echo "$w not above"; return; }
           fi
           # openbox makes a window sticky by its desktop alone (it does not
@@ -848,30 +878,43 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # program maps it at the next tick, or, where the window manager
       # keeps it mapped inside a hidden frame, withdraws it and maps it
       # again at most a second after the window manager has let it go).
+      # A window manager that keeps them hidden whatever is mapped
+      # (WM_KEEPS_MINIMIZED): the program tries three times, within 6 s,
+      # and leaves them minimized; the rest is for shown followers.
+      shown_again=unminimized
+      [ -n "${WM_KEEPS_MINIMIZED:-}" ] && shown_again=left-minimized
       # shellcheck disable=SC2086 # the names, a word each
       if [ -n "$WM_MINIMIZES" ]; then
-        for word in minimized unminimized; do
-          for _ in {1..100}; do all_traced $word $WM_MINIMIZES && break; sleep 0.05; done
+        for word in minimized $shown_again; do
+          for _ in {1..200}; do all_traced $word $WM_MINIMIZES && break; sleep 0.05; done
           all_traced $word $WM_MINIMIZES ||
-            fail "followers not $word: $(grep -E '^(un)?minimized|^remanage' "$trace" | tr '\n' ';')"
+            fail "followers not $word: $(grep -E '^(un|left-)?minimized|^remanage' "$trace" | tr '\n' ';')"
         done
       fi
-      # Its frame mapped as it is managed again (2 s).
-      for _ in {1..20}; do shown 4 && break; sleep 0.1; done
-      [ "$(ours | wc -l)" -eq 4 ] || fail "minimized followers stayed hidden: $(ours | wc -l) windows shown"
-      for w in $(followers); do wmctrl -i -c "$w"; done
-      # Once the program has heard each the window manager closes
-      # (WM_CLOSES) asked to close (5 s, as above).
-      # shellcheck disable=SC2086 # the names, a word each
-      if [ -n "$WM_CLOSES" ]; then
-        for _ in {1..100}; do all_traced asked-to-close $WM_CLOSES && break; sleep 0.05; done
-        all_traced asked-to-close $WM_CLOSES ||
-          fail "followers not asked to close: $(grep '^asked-to-close' "$trace" | tr '\n' ';')"
+      if [ -n "${WM_KEEPS_MINIMIZED:-}" ]; then
+        # Two withdrawn and mapped anew each, and nothing more.
+        sleep 2
+        remanaged=$(grep -c '^remanage [a-z]*PaddleWindow\|^remanage puckWindow' "$trace")
+        [ "$remanaged" -eq 6 ] || fail "remanaged $remanaged times, not 6, the followers left minimized"
+        kill -0 "$pid" 2>/dev/null || fail "the program ended"
+      else
+        # Its frame mapped as it is managed again (2 s).
+        for _ in {1..20}; do shown 4 && break; sleep 0.1; done
+        [ "$(ours | wc -l)" -eq 4 ] || fail "minimized followers stayed hidden: $(ours | wc -l) windows shown"
+        for w in $(followers); do wmctrl -i -c "$w"; done
+        # Once the program has heard each the window manager closes
+        # (WM_CLOSES) asked to close (5 s, as above).
+        # shellcheck disable=SC2086 # the names, a word each
+        if [ -n "$WM_CLOSES" ]; then
+          for _ in {1..100}; do all_traced asked-to-close $WM_CLOSES && break; sleep 0.05; done
+          all_traced asked-to-close $WM_CLOSES ||
+            fail "followers not asked to close: $(grep '^asked-to-close' "$trace" | tr '\n' ';')"
+        fi
+        [ "$(ours | wc -l)" -eq 4 ] || fail "followers closed by the window manager stayed closed"
+        kill -0 "$pid" 2>/dev/null || fail "closing a follower ended the program"
+        grep -q '^close' "$trace" && fail "closing a follower went the way of Close"
+        still_following
       fi
-      [ "$(ours | wc -l)" -eq 4 ] || fail "followers closed by the window manager stayed closed"
-      kill -0 "$pid" 2>/dev/null || fail "closing a follower ended the program"
-      grep -q '^close' "$trace" && fail "closing a follower went the way of Close"
-      still_following
       ;;
     scale_refused)
       # Factors the show cannot be drawn at: one line, status 1, at once,
@@ -955,12 +998,12 @@ wm_replaced:1024x768 screen_resized:1024x768 user_actions:1024x768 no_wm:no-wm s
 scale_refused:1024x768 trace_fifo:1024x768 depth_refused:8-bit
 windows-2x:3840x2160 windows-1.5x:2880x1620 about-2x:3840x2160"
 for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin twm i3 muffin budgie enlightenment
-  awesome jwm pekwm wmaker fvwm herbstluftwm bspwm xmonad compiz openbox-picom}; do
+  awesome jwm pekwm wmaker fvwm fvwm3 cwm windowlab herbstluftwm bspwm xmonad compiz openbox-picom}; do
   case $wm in
-    # twm and xmonad have no EWMH, by which closebox and user_actions ask
-    # them to close.
+    # twm, xmonad and windowlab have no EWMH, by which closebox and
+    # user_actions ask them to close.
     twm) names="windows windows-1920 windows windows-1920 focus about" ;;
-    xmonad) names="windows windows-1920 focus about" ;;
+    xmonad | windowlab) names="windows windows-1920 focus about" ;;
     xfwm4 | icewm | fluxbox | metacity | marco | mutter | kwin | i3)
       names="windows windows-1920 windows windows-1920 focus about closebox user_actions" ;;
     *) names="windows windows-1920 focus about closebox user_actions" ;;
@@ -995,14 +1038,15 @@ for entry in $scenarios; do
   # KWin keeps every client area at least 41 high; metacity, marco, mutter,
   # kwin and icewm keep windows on the screen.
   # twm knows no stay-on-top state, and i3 gives a clicked "no input"
-  # window the keyboard focus all the same.
+  # window the keyboard focus all the same, cwm one under the pointer.
   min_client="" onscreen="" no_above="" focuses_no_input=""
   [ "$wm" = kwin ] && min_client=41
   case $wm in metacity | marco | mutter | muffin | budgie | gnome-wayland | kwin | icewm | xfwm4 | herbstluftwm | compiz) onscreen=1 ;; esac
-  # Nor do herbstluftwm, fvwm (it refuses the state) and xmonad; enlightenment
-  # keeps the followers above without listing the state.
-  # bspwm lists the state but stacks an activated window over it.
-  case $wm in twm | herbstluftwm | fvwm | xmonad | bspwm) no_above=1 ;; esac
+  # Nor do herbstluftwm, fvwm and fvwm3 (they refuse the state), xmonad and
+  # windowlab;
+  # enlightenment keeps the followers above without listing the state.
+  # bspwm and cwm list the state but stack an activated window over it.
+  case $wm in twm | herbstluftwm | fvwm | fvwm3 | xmonad | windowlab | bspwm | cwm) no_above=1 ;; esac
   # fvwm drops the later of the moves it has queued for a window
   # (check_places); twm's moves hold the server (carried_out_stop).
   drops_moves="" grabs_moves=""
@@ -1010,22 +1054,31 @@ for entry in $scenarios; do
   [ "$wm" = twm ] && grabs_moves=1
   unlisted_above=""
   [ "$wm" = enlightenment ] && unlisted_above=1
-  [ "$wm" = i3 ] && focuses_no_input=1
-  # herbstluftwm and bspwm draw no title bar to drag a window by (they move
-  # one with a modifier held); compiz draws no frames on Xvfb; XTest's
+  # cwm's focus follows the pointer, into a follower too; windowlab gives
+  # it to a clicked one.
+  case $wm in i3 | cwm | windowlab) focuses_no_input=1 ;; esac
+  # herbstluftwm, bspwm and cwm draw no title bar to drag a window by (they
+  # move one with a modifier held); compiz draws no frames on Xvfb; XTest's
   # pointer does not reach mutter's frames under GNOME on Wayland.
   no_title_drag=""
-  case $wm in herbstluftwm | bspwm | compiz | gnome-wayland) no_title_drag=1 ;; esac
+  case $wm in herbstluftwm | bspwm | cwm | compiz | gnome-wayland) no_title_drag=1 ;; esac
   # The followers each window manager minimizes and closes when asked:
   # those that honour the paddles' Motif functions (move and resize only)
   # the puck alone; mutter, budgie and GNOME minimize no window kept off the
   # task bar, and kwin, bspwm and i3 none of them; enlightenment ignores
-  # _NET_CLOSE_WINDOW from any program.
+  # _NET_CLOSE_WINDOW from any program. cwm shows a minimized window again
+  # only when it is activated, which warps the pointer into it.
   minimizes="rightPaddleWindow leftPaddleWindow puckWindow" closes=$minimizes
   case $wm in
     icewm | compiz) minimizes=puckWindow ;;
     mutter | budgie | gnome-wayland | kwin | bspwm | i3) minimizes="" ;;
   esac
+  keeps_minimized=""
+  [ "$wm" = cwm ] && keeps_minimized=1
+  # windowlab keeps its frames at least 100 x 125, wholly on the screen
+  # and below its task bar, 25 high.
+  min_frame="" work_top=""
+  [ "$wm" = windowlab ] && min_frame=1 work_top=25 onscreen=1
   case $wm in
     pekwm | wmaker | kwin) closes=puckWindow ;;
     enlightenment) closes="" ;;
@@ -1042,6 +1095,7 @@ for entry in $scenarios; do
     WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen WM_NO_ABOVE=$no_above WM_DROPS_MOVES=$drops_moves \
     WM_GRABS_MOVES=$grabs_moves WM_UNLISTED_ABOVE=$unlisted_above \
     WM_FOCUSES_NO_INPUT=$focuses_no_input WM_NO_TITLE_DRAG=$no_title_drag WM_MINIMIZES="$minimizes" WM_CLOSES="$closes" \
+    WM_KEEPS_MINIMIZED=$keeps_minimized WM_MIN_FRAME=$min_frame WM_WORK_TOP=$work_top \
     E2E_INSIDE=1 scenario=${scenario%%-*} label=$name \
     timeout 90 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" || failures=$((failures + 1))
 done
