@@ -168,7 +168,8 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
            return w.framed(false, lab(100, 125, 26, 71), kFollower);
          },
          resent({})},
-        {[](FrameWatch& w) { return w.framed(false, lab(100, 125, 22, 67), kFollower); }, resent({})},
+        {[](FrameWatch& w) { return w.framed(false, lab(100, 125, 22, 67), kFollower); },
+         resent({})},
         {[](FrameWatch& w) {
            EXPECT_FALSE(w.oversized()) << "from one look";
            return w.framed(false, lab(100, 125, 18, 63), kFollower);
@@ -193,9 +194,12 @@ TEST(FrameWatch, WhatEachLookSaysAndWhenToLookAgain) {
       {"a frame that catches up with a smaller client is not oversized",
        {{[](FrameWatch& w) { return w.framed(true, lab(300, 300, 296, 271), kFollower); },
          resent({{Recheck::Place, 150}, {Recheck::Settle, 100}})},
-        {[](FrameWatch& w) { return w.framed(false, lab(300, 300, 26, 71), kFollower); }, resent({})},
-        {[](FrameWatch& w) { return w.framed(false, lab(30, 100, 26, 71), kFollower); }, resent({})},
-        {[](FrameWatch& w) { return w.framed(false, lab(30, 100, 22, 67), kFollower); }, resent({})},
+        {[](FrameWatch& w) { return w.framed(false, lab(300, 300, 26, 71), kFollower); },
+         resent({})},
+        {[](FrameWatch& w) { return w.framed(false, lab(30, 100, 26, 71), kFollower); },
+         resent({})},
+        {[](FrameWatch& w) { return w.framed(false, lab(30, 100, 22, 67), kFollower); },
+         resent({})},
         {[](FrameWatch& w) {
            EXPECT_FALSE(w.oversized());
            return Actions{};
