@@ -1,8 +1,8 @@
 // Renders what the desktop program shows, tick by tick, without a display:
 // the backdrop, the black maximized main window and then the bar, the red and
 // the white paddle windows and the puck window with the dancing figure on its
-// own frame schedule. QtGui only: no widget, no X display. Callers:
-// zopzap-rally --record, through GifRecording.
+// own frame schedule, drawn by paintShow (show_painter.h). QtGui only: no
+// widget, no X display. Callers: zopzap-rally --record, through GifRecording.
 #pragma once
 
 #include <QImage>
@@ -32,12 +32,6 @@ class ShowRenderer {
   static QSize pictureSize(const rally::Court& court, double scale);
 
  private:
-  // A window with a title bar: the frame, the title, then the client area
-  // filled with `client`; returns the client area in court pixels.
-  QRect drawFramedWindow(const QRect& outer, QColor title, QColor client);
-  void drawPuckWindow(const QRect& outer);
-  void drawBar(const QRect& outer);
-
   rally::Court court_;
   double scale_;
   show::PuckAnimation puck_;

@@ -1,0 +1,43 @@
+// The show's picture at one moment, drawn onto any QPainter: the backdrop
+// (black while the maximized main window covers it), the red and the white
+// paddle windows with their title bars, the puck window with the dancer's
+// picture box, and the bar with "About" and "Close". One drawing for every
+// place the show is drawn whole: the recorder's frames, the window mode and
+// the screensaver. QtGui only.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+namespace recorder {
+
+// What the picture shows, in court pixels.
+struct ShowScene {
+  bool barUp = false;  // the bar, not the black maximized main window
+  QRect bar;           // outer, where barUp and showBar
+  bool showBar = true;
+  QRect red, white, puck;  // the followers' outer rectangles
+  bool redShown = true, whiteShown = true, puckShown = true;
+  const QImage* puckBox = nullptr;  // the picture box as the dancer's frame shows it
+};
+
+// The frame drawn around a window with a title bar (one pixel at the sides
+// and the bottom, 20 above: as openbox draws it).
+inline constexpr int kFrameBorder = 1, kFrameTitle = 20;
+
+// The client area of a framed window whose outer rectangle is `outer`.
+inline QRect framedClient(const QRect& outer) {
+  return outer.adjusted(kFrameBorder, kFrameTitle + kFrameBorder, -kFrameBorder, -kFrameBorder);
+}
+
+// Draws `scene` with each court rectangle scaled by `scale` (court to
+// picture pixels), each side rounded to the nearest. Paints only what the
+// painter's clip lets through, so a caller that redraws a part sets it.
+void paintShow(QPainter& painter, const ShowScene& scene, double scale);
+
+// The rectangle a court rectangle covers at `scale`: each side rounded to
+// the nearest, at least one pixel wide and high.
+QRect scaledRect(const QRect& court, double scale);
+
+}  // namespace recorder
