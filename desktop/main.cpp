@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,12 +18,14 @@
 
 #include "desktop/startup.h"
 #include "wayland/start.h"
+#include "window_mode/start.h"
 #include "x11/start.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zopzap [--monitor NAME] [--help] [--version]\n"
+    "Usage: zopzap [--monitor NAME | --window | --root | --window-id ID] [--help]\n"
+    "              [--version]\n"
     "Zop-Zap plays a self-running two-paddle rally across your screen, over your\n"
     "windows: a white and a red window are the paddles, a window with a dancing\n"
     "figure is the puck. The bar at the top centre has \"About\" and \"Close\".\n"
@@ -29,6 +34,12 @@ constexpr const char* kUsage =
     "                  --listmonitors names it; Wayland: an output, as HDMI-A-1);\n"
     "                  by default the primary monitor (X11) or the one you are on\n"
     "                  (Wayland)\n"
+    "  --window        play in one ordinary window instead, resizable, the bar in\n"
+    "                  it (for kiosks, tiling window managers, or to watch)\n"
+    "  --root, --window-id ID\n"
+    "                  as a screensaver for xscreensaver: draw on the root window\n"
+    "                  (or XSCREENSAVER_WINDOW), or into window ID, with no bar;\n"
+    "                  SIGTERM ends it (one dash works too: -root, -window-id)\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -99,13 +110,22 @@ bool qtOption(std::string_view arg, bool* takesValue) {
   return true;
 }
 
-// The show on the backend the session and ZOPZAP_PLATFORM choose, on
-// `monitor` (empty: the default one).
-int run(int argc, char** argv, const std::string& monitor) {
+// What the command line asks for: the show over the desktop (on `monitor`,
+// empty for the default one), or in one window, or into one.
+struct Wanted {
+  std::string monitor;
+  bool oneWindow = false;
+  std::optional<window_mode::Into> into;
+};
+
+// The show on the backend the session and ZOPZAP_PLATFORM choose.
+int run(int argc, char** argv, const Wanted& wanted) {
   if (!desktop::watchTerminationSignals()) {
     std::fprintf(stderr, "zopzap: cannot watch for SIGTERM: %s\n", std::strerror(errno));
     return 1;
   }
+  if (wanted.oneWindow || wanted.into) return window_mode::runWindowMode(argc, argv, wanted.into);
+  const std::string& monitor = wanted.monitor;
   const std::string chosen = qEnvironmentVariable("ZOPZAP_PLATFORM").toStdString();
   if (!chosen.empty() && chosen != "x11" && chosen != "wayland") {
     std::fprintf(stderr, "zopzap: ZOPZAP_PLATFORM is %s; it can be x11 or wayland\n",
@@ -134,12 +154,43 @@ int run(int argc, char** argv, const std::string& monitor) {
 
 }  // namespace
 
+// A window id as xscreensaver gives it (0x hexadecimal or decimal); nullopt
+// for anything else.
+std::optional<std::uint32_t> windowId(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long id = std::strtoul(text, &end, 0);
+  if (errno != 0 || end == text || *end != 0 || id == 0 || id > 0xffffffffUL || *text == '-')
+    return std::nullopt;
+  return static_cast<std::uint32_t>(id);
+}
+
 int main(int argc, char** argv) {
-  std::string monitor;
+  Wanted wanted;
+  std::string& monitor = wanted.monitor;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") return print(kUsage) ? 0 : 1;
     if (arg == "--version") return print(std::string("zopzap ") + ZOPZAP_VERSION + "\n") ? 0 : 1;
+    // xscreensaver's options, with one dash or two.
+    const std::string_view bare = arg.substr(arg.starts_with("--") ? 2 : 1);
+    if (arg.starts_with("-") && (bare == "window" || bare == "root")) {
+      if (bare == "window") wanted.oneWindow = true;
+      if (bare == "root") wanted.into = window_mode::Into{.root = true, .id = std::nullopt};
+      continue;
+    }
+    if (arg.starts_with("-") && (bare == "window-id" || bare.starts_with("window-id="))) {
+      const char* value = bare == "window-id" ? (i + 1 < argc ? argv[++i] : "")
+                                              : argv[i] + (arg.size() - bare.size()) + 10;
+      const std::optional<std::uint32_t> id = windowId(value);
+      if (!id) {
+        std::fprintf(stderr,
+                     "zopzap: --window-id needs a window's id, as 0x2a00003 (zopzap --help)\n");
+        return 2;
+      }
+      wanted.into = window_mode::Into{.root = false, .id = id};
+      continue;
+    }
     if (arg.starts_with("--monitor=")) {
       monitor = arg.substr(10);
     } else if (arg == "--monitor") {
@@ -161,7 +212,13 @@ int main(int argc, char** argv) {
   }
   // Nothing is meant to throw; if anything does, one line, not an abort.
   try {
-    return run(argc, argv, monitor);
+    const int ways = (!monitor.empty()) + wanted.oneWindow + wanted.into.has_value();
+    if (ways > 1) {
+      std::fprintf(stderr,
+                   "zopzap: --monitor, --window, --root and --window-id go one at a time\n");
+      return 2;
+    }
+    return run(argc, argv, wanted);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "zopzap: out of memory\n");
   } catch (const std::exception& e) {

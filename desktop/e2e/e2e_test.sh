@@ -834,6 +834,132 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       [ "$(close_order)" = "$close_order_wanted" ] || fail "close order: $(close_order)"
       closed_in_order || fail "unmapped in the order $(tail -n +2 "$work/unmaps" | tr '\n' ' '), not $close_ids"
       ;;
+    window_mode)
+      # zopzap --window: one ordinary window, decorated, not on top, the
+      # show inside it; resized, the court follows; "About" opens the box
+      # as on the desktop, "Close" ends it, and so does its close box.
+      window_show() {
+        XDG_RUNTIME_DIR=$work ZOPZAP_TRACE=$trace "$bin" --window 2>"$work/stderr" &
+        pid=$!
+        for _ in {1..100}; do traced bar "$trace" && break; sleep 0.05; done
+        traced bar "$trace" || fail "no bar within 5 s: $(cat "$work/stderr")"
+        for _ in {1..50}; do
+          w=$("$xwin" windows "$pid" | cut -f1)
+          [ -n "$w" ] && break
+          sleep 0.1
+        done
+        [ "$(wc -w <<<"$w")" -eq 1 ] || fail "windows shown: '$w', not one"
+      }
+      window_show
+      grep -q '^backend window' "$trace" || fail "the trace says $(grep '^backend' "$trace")"
+      props=$(xprop -id "$w" _NET_WM_STATE WM_NAME _NET_FRAME_EXTENTS)
+      [[ $props == *'WM_NAME(STRING) = "QuarrixZopZapMoxel"'* ]] || fail "titled: $props"
+      [[ $props == *_NET_WM_STATE_ABOVE* ]] && fail "the window stays on top: $props"
+      [[ $props == *"_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, "* ]] || fail "not framed by openbox: $props"
+      [[ $(xwininfo -id "$w") == *"Override Redirect State: no"* ]] || fail "override-redirect"
+      # The court is its client area; resized, the court follows.
+      read -r _ cw ch _ <<<"$(grep '^court' "$trace" | tail -n 1)"
+      info=$(xwininfo -id "$w")
+      [ "$cw $ch" = "$(info_field Width "$info") $(info_field Height "$info")" ] ||
+        fail "court $cw x $ch in a client area of $(info_field Width "$info") x $(info_field Height "$info")"
+      xdotool windowsize "$w" 800 500
+      for _ in {1..50}; do grep -q '^court 800 500' "$trace" && break; sleep 0.1; done
+      grep -q '^court 800 500' "$trace" || fail "resized to 800 x 500: $(grep '^court' "$trace" | tr '\n' ';')"
+      for _ in {1..50}; do sprites_in 800 500 && break; sleep 0.1; done
+      sprites_in 800 500 || fail "a sprite outside the 800 x 500 court: $last"
+      # Drawn: the dancer's box in the puck's place, at a stop.
+      stop_after_tick "$pid" "$trace" || fail "the program did not stop after a tick"
+      import -window "$w" "$work/window.png"
+      kill -CONT "$pid"
+      colours=$(convert "$work/window.png" -format '%k' info:)
+      [ "$colours" -ge 8 ] || fail "the window shows $colours colours"
+      [ -n "${SCREENSHOT:-}" ] && cp "$work/window.png" "$SCREENSHOT"
+      # The bar's buttons, at the top centre of the court: "About" then
+      # Enter, "Close".
+      info=$(xwininfo -id "$w")
+      cx=$(info_field "Absolute upper-left X" "$info") cy=$(info_field "Absolute upper-left Y" "$info")
+      bar_x=$((cx + 800 / 2 - 100 + 1)) bar_y=$((cy + 10 + 21))
+      # (The bar is drawn over the sprites: a click on it always reaches it.)
+      point_to $((bar_x + 11 + 41)) $((bar_y + 4 + 12))
+      xdotool click 1
+      for _ in {1..40}; do traced about-open "$trace" && break; sleep 0.05; done
+      traced about-open "$trace" || fail "About did not open the box"
+      box=""
+      for _ in {1..50}; do
+        box=$(xdotool search --onlyvisible --name '^QuarrixZopZapMoxel$' 2>/dev/null | grep -vx "$w" | head -n1)
+        [ -n "$box" ] && break
+        sleep 0.1
+      done
+      [ -n "$box" ] || fail "no box"
+      before=$(ticks)
+      sleep 1
+      [ $(($(ticks) - before)) -ge 10 ] || fail "the rally slowed under the box"
+      point_into "$box"
+      timeout 5 bash -c "$(declare -f activate); activate $box" || true
+      xdotool key Return
+      for _ in {1..40}; do traced about-closed "$trace" && break; sleep 0.05; done
+      traced about-closed "$trace" || fail "the box did not close"
+      point_to $((bar_x + 104 + 41)) $((bar_y + 4 + 12))
+      xdotool click 1
+      ends_within 2000
+      [ $status -eq 0 ] || fail "Close ended with status $status"
+      [ "$(close_order)" = "$close_order_wanted" ] || fail "close order: $(close_order)"
+      # Its close box (the window manager's close) ends it as "Close" does.
+      : >"$trace"
+      window_show
+      wmctrl -i -c "$w"
+      ends_within 2000
+      [ $status -eq 0 ] || fail "the close box ended it with status $status"
+      [ "$(close_order)" = "$close_order_wanted" ] || fail "close order at the close box: $(close_order)"
+      ;;
+    screensaver)
+      # As xscreensaver runs it: into a window it is given (--window-id,
+      # the preview: smaller than 1024 x 768, the whole show scaled down),
+      # or the root window (--root); SIGTERM ends it at once, status 0; a
+      # window that is not there, or goes away, one line and status 1.
+      xmessage -geometry 512x384+10+10 "a window to draw into" 2>/dev/null &
+      host=$!
+      started="$started $host"
+      target=""
+      for _ in {1..50}; do
+        target=$(xdotool search --class Xmessage 2>/dev/null | head -n1)
+        [ -n "$target" ] && break
+        sleep 0.1
+      done
+      [ -n "$target" ] || fail "no xmessage window"
+      ZOPZAP_TRACE=$trace "$bin" -window-id "$target" 2>"$work/stderr" &
+      pid=$!
+      for _ in {1..100}; do [ "$(cat "$trace" 2>/dev/null | grep -c '^tick ')" -ge 10 ] && break; sleep 0.05; done
+      [ "$(grep -c '^tick ' "$trace")" -ge 10 ] || fail "not ticking: $(cat "$work/stderr")"
+      grep -q '^backend screensaver' "$trace" || fail "the trace says $(grep '^backend' "$trace")"
+      read -r _ cw ch _ <<<"$(grep '^court' "$trace" | tail -n 1)"
+      [ "$cw" -ge 1024 ] && [ "$ch" -ge 768 ] || fail "a preview's court of $cw x $ch"
+      grep -q '^bar' "$trace" && sleep 0.5
+      import -window "$target" "$work/preview.png"
+      colours=$(convert "$work/preview.png" -format '%k' info:)
+      [ "$colours" -ge 8 ] || fail "the preview shows $colours colours"
+      kill "$host"
+      ends_within 2000
+      [ $status -eq 1 ] || fail "its window gone, status $status"
+      grep -q '^zopzap: the window 0x[0-9a-f]* it drew into went away$' "$work/stderr" ||
+        fail "its window gone: $(cat "$work/stderr")"
+      : >"$work/stderr"
+      "$bin" --window-id 0x7fffff0 2>"$work/stderr"
+      status=$?
+      [ $status -eq 1 ] && [ "$(cat "$work/stderr")" = "zopzap: there is no window 0x7fffff0 to draw into" ] ||
+        fail "no such window: status $status, $(cat "$work/stderr")"
+      : >"$work/stderr"
+      : >"$trace"
+      ZOPZAP_TRACE=$trace "$bin" --root 2>"$work/stderr" &
+      pid=$!
+      for _ in {1..100}; do [ "$(cat "$trace" 2>/dev/null | grep -c '^tick ')" -ge 5 ] && break; sleep 0.05; done
+      [ "$(grep -c '^tick ' "$trace")" -ge 5 ] || fail "not ticking on the root window: $(cat "$work/stderr")"
+      read -r _ cw ch _ <<<"$(grep '^court' "$trace" | tail -n 1)"
+      [ "$cw $ch" = "1024 768" ] || fail "the root window's court $cw x $ch"
+      kill -TERM "$pid"
+      ends_within 1000
+      [ $status -eq 0 ] || fail "SIGTERM ended it with status $status"
+      ;;
     user_actions)
       # Nothing the user does to a follower lasts; a dragged bar stays.
       start
@@ -995,7 +1121,8 @@ fi
 scenarios="windows:1024x768 windows-1920:1920x1080 monitors:2048x768 focus:1024x768
 about:1024x768 closebox:1024x768 sigterm:1024x768 sigint:1024x768 xserver_dies:1024x768
 wm_replaced:1024x768 screen_resized:1024x768 user_actions:1024x768 no_wm:no-wm second_show:1024x768
-scale_refused:1024x768 trace_fifo:1024x768 depth_refused:8-bit
+scale_refused:1024x768 trace_fifo:1024x768 depth_refused:8-bit window_mode:1024x768
+screensaver:1024x768
 windows-2x:3840x2160 windows-1.5x:2880x1620 about-2x:3840x2160"
 for wm in ${E2E_WMS-xfwm4 icewm fluxbox metacity marco mutter kwin twm i3 muffin budgie enlightenment
   awesome jwm pekwm wmaker fvwm fvwm3 cwm windowlab herbstluftwm bspwm xmonad compiz openbox-picom}; do

@@ -1,0 +1,77 @@
+#include "window_mode/show_view.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "show/descriptions.h"
+
+namespace window_mode {
+
+ShowView::ShowView(Callbacks callbacks, bool input) : callbacks_(std::move(callbacks)) {
+  setWindowTitle(show::kApplicationTitle);
+  // Painted whole by paintEvent: nothing for Qt to clear first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  if (!input) setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ShowView::showScene(const recorder::ShowScene& scene, const QImage& box,
+                         const QRegion& changed) {
+  scene_ = scene;
+  box_ = box;
+  scene_.puckBox = &box_;
+  if (changed.isNull()) {
+    update();
+    return;
+  }
+  // Court pixels to the window's, a pixel more on each side for rounding.
+  QRegion shown;
+  for (const QRect& r : changed) shown += recorder::scaledRect(r, scale_).adjusted(-1, -1, 1, 1);
+  update(shown);
+}
+
+void ShowView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  recorder::paintShow(painter, scene_, scale_);
+}
+
+int ShowView::buttonAt(QPoint at) const {
+  if (!scene_.barUp || !scene_.showBar) return 0;
+  const QPoint client = recorder::framedClient(scene_.bar).topLeft();
+  const QPointF court = QPointF(at) / scale_;
+  if (show::kAboutButton.translated(client).contains(court.toPoint())) return 1;
+  if (show::kCloseButton.translated(client).contains(court.toPoint())) return 2;
+  return 0;
+}
+
+void ShowView::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton ? buttonAt(event->position().toPoint()) : 0;
+}
+
+void ShowView::mouseReleaseEvent(QMouseEvent* event) {
+  // A click: pressed and released on the same button, as a push button takes it.
+  const int released = buttonAt(event->position().toPoint());
+  const int pressed = pressed_;
+  pressed_ = 0;
+  if (event->button() != Qt::LeftButton || pressed == 0 || released != pressed) return;
+  if (pressed == 1 && callbacks_.about) callbacks_.about();
+  if (pressed == 2 && callbacks_.close) callbacks_.close();
+}
+
+void ShowView::resizeEvent(QResizeEvent*) {
+  if (callbacks_.resized) {
+    callbacks_.resized(QSize(static_cast<int>(width() / scale_ + 1e-9),
+                             static_cast<int>(height() / scale_ + 1e-9)));
+  }
+}
+
+void ShowView::closeEvent(QCloseEvent* event) {
+  // The window manager's close box ends the show as "Close" does, which
+  // closes the window in its turn.
+  if (closing_) return;
+  event->ignore();
+  if (callbacks_.closeAsked) callbacks_.closeAsked();
+}
+
+}  // namespace window_mode

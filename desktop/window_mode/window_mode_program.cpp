@@ -1,0 +1,179 @@
+#include "window_mode/window_mode_program.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "show/descriptions.h"
+#include "show/timeline.h"
+
+namespace window_mode {
+namespace {
+
+// A window as created: at its description's place, its client size and
+// the frame the view draws around it.
+desktop::Outer created(const show::Description& d, bool framed) {
+  const int w = framed ? 2 * recorder::kFrameBorder : 0;
+  const int h = framed ? recorder::kFrameTitle + 2 * recorder::kFrameBorder : 0;
+  return {d.left, d.top, d.clientWidth + w, d.clientHeight + h};
+}
+
+}  // namespace
+
+void SpriteWindow::close() {
+  trace_.line(std::string("close ") + traceName_);
+  closed_ = true;
+  if (onClose_) onClose_();
+}
+
+WindowModeProgram::WindowModeProgram(const gif::GifAnimation& dancer, QSize greenPicture,
+                                     QSize redPicture, Kind kind)
+    : kind_(kind) {
+  view_ = std::make_unique<ShowView>(
+      ShowView::Callbacks{.about = [this] { aboutClicked(); },
+                          .close = [this] { closeClicked(); },
+                          .closeAsked = [this] { closeClicked(); },
+                          .resized = [this](QSize size) { viewResized(size); }},
+      kind == Kind::Window);
+  const desktop::MutexLock held(lock_);
+  // Maximized at first: the black of the whole court, whatever its bounds.
+  shared_.main.emplace("mainWindow", desktop::Outer{0, 0, 0, 0}, core_.trace);
+  shared_.rightPaddle.emplace("rightPaddleWindow", created(show::kRightPaddleWindow, true),
+                              core_.trace);
+  shared_.leftPaddle.emplace("leftPaddleWindow", created(show::kLeftPaddleWindow, true),
+                             core_.trace);
+  shared_.puck.emplace("puckWindow", created(show::kPuckWindow, false), core_.trace);
+  for (SpriteWindow* follower : {&*shared_.rightPaddle, &*shared_.leftPaddle, &*shared_.puck}) {
+    follower->onClose([this, follower]() REQUIRES(lock_) { redraw(QRegion(follower->rect())); });
+  }
+  // The main window's close ends the show: the view closes, and the event
+  // loop ends.
+  shared_.main->onClose([this]() REQUIRES(lock_) {
+    shared_.closed = true;
+    core_.ui.add([this] {
+      view_->letClose();
+      view_->close();
+      // A view inside a window it was given is no top-level window whose
+      // close ends the event loop.
+      QCoreApplication::quit();
+    });
+  });
+  shared_.animation.emplace(dancer);
+  makeHandlers({&*shared_.main, &*shared_.rightPaddle, &*shared_.leftPaddle, &*shared_.puck},
+               greenPicture, redPicture);
+}
+
+WindowModeProgram::~WindowModeProgram() {
+  stopTicking();
+}
+
+double WindowModeProgram::scaleFor(Kind kind, QSize size) {
+  if (kind == Kind::Window) return 1;
+  return std::min({1.0, size.width() / double(kLeastScreensaverCourt.width()),
+                   size.height() / double(kLeastScreensaverCourt.height())});
+}
+
+void WindowModeProgram::start(QSize size) {
+  const auto armed = std::chrono::steady_clock::now();
+  const double scale = scaleFor(kind_, size);
+  view_->setScale(scale);
+  {
+    const desktop::MutexLock held(lock_);
+    shared_.court = QSize(static_cast<int>(size.width() / scale + 1e-9),
+                          static_cast<int>(size.height() / scale + 1e-9));
+  }
+  view_->resize(size);
+  barTimer_.start();
+  runLocked([this, armed, scale]() REQUIRES(lock_) {
+    core_.handlers->FormCreate();
+    startGameTimer(armed);
+    // The dancer from the window's first picture on, on the game timer.
+    shared_.animation->start(clock_.elapsed());
+    scheduleFrame();
+    traceShown(kind_ == Kind::Window ? "window" : "screensaver", {}, scale);
+    redraw(QRegion());
+  });
+  view_->show();
+}
+
+desktop::DesktopCapture WindowModeProgram::captureDesktop() {
+  return {shared_.court, 1};
+}
+
+recorder::ShowScene WindowModeProgram::scene() const {
+  recorder::ShowScene s;
+  s.barUp = shared_.main->restored();
+  s.bar = shared_.main->rect();
+  s.showBar = kind_ == Kind::Window;
+  s.red = shared_.rightPaddle->rect();
+  s.white = shared_.leftPaddle->rect();
+  s.puck = shared_.puck->rect();
+  s.redShown = !shared_.rightPaddle->closed();
+  s.whiteShown = !shared_.leftPaddle->closed();
+  s.puckShown = !shared_.puck->closed();
+  return s;
+}
+
+void WindowModeProgram::commitBounds() {
+  const recorder::ShowScene now = scene(), was = shared_.shown;
+  // Where a window was and is now; the whole view when the bar comes, as
+  // the black main window goes.
+  if (now.barUp != was.barUp) {
+    redraw(QRegion());
+    return;
+  }
+  QRegion changed;
+  for (const auto& [before, after] : {std::pair{was.red, now.red},
+                                      {was.white, now.white},
+                                      {was.puck, now.puck},
+                                      {was.bar, now.bar}}) {
+    if (before != after) changed += QRegion(before) + QRegion(after);
+  }
+  if (!changed.isEmpty()) redraw(changed);
+}
+
+void WindowModeProgram::redraw(const QRegion& changed) {
+  if (shared_.closed) return;
+  shared_.shown = scene();
+  core_.ui.add([this, s = shared_.shown, box = shared_.animation->box(), changed] {
+    view_->showScene(s, box, changed);
+  });
+}
+
+std::optional<gif::Millis> WindowModeProgram::nextFrameDue() {
+  return shared_.animation->nextDue();
+}
+
+void WindowModeProgram::showNextFrame() {
+  const auto due = shared_.animation->nextDue();
+  if (!due) return;
+  shared_.animation->advance(std::max<gif::Millis>(clock_.elapsed(), *due));
+  redraw(QRegion(shared_.puck->rect()));
+}
+
+void WindowModeProgram::openBox(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, show::kApplicationTitle, QString::fromStdString(text),
+                  QMessageBox::Ok, view_.get());
+  // Application-modal, as on the desktop: the view ignores clicks while it
+  // is open, and the timers go on in its loop.
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+void WindowModeProgram::viewResized(QSize size) {
+  // `size` is in court pixels at the view's scale; a screensaver's window
+  // that grows past the least court is drawn at one pixel a court pixel.
+  const QSize window(view_->width(), view_->height());
+  const double scale = scaleFor(kind_, window);
+  view_->setScale(scale);
+  const QSize court(static_cast<int>(window.width() / scale + 1e-9),
+                    static_cast<int>(window.height() / scale + 1e-9));
+  (void)size;
+  runLocked([this, court]() REQUIRES(lock_) { shared_.court = court; });
+  desktopResized(court);
+  runLocked([this]() REQUIRES(lock_) { redraw(QRegion()); });
+}
+
+}  // namespace window_mode

@@ -1,0 +1,94 @@
+// The show in one window (ShowView): the window mode, where overlays
+// cannot be (a kiosk compositor, a tiling window manager) or are not
+// wanted, and the screensaver, drawn into a window it is given. The same
+// handlers and engine as on the desktop; the four windows are rectangles
+// in the view, which draws again only what changed at each tick and frame.
+// Threads as the other backends (desktop/program.h): the windows' bounds,
+// the scene and the puck's animation are the lock's; the view is called
+// only on the user-interface thread, through UiWork.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "desktop/program.h"
+#include "gif/decode.h"
+#include "recorder/show_painter.h"
+#include "show/puck_animation.h"
+#include "window_mode/show_view.h"
+
+namespace window_mode {
+
+// One of the four windows: a rectangle of the view. Closing the main one
+// ends the show. Shared state: every call with the program's lock held.
+class SpriteWindow final : public desktop::WindowOps {
+ public:
+  SpriteWindow(const char* traceName, const desktop::Outer& at, desktop::Trace& trace)
+      : traceName_(traceName), outer_(at), trace_(trace) {}
+  desktop::Outer outer() const override { return outer_; }
+  void setOuter(const desktop::Outer& bounds, desktop::Bound) override { outer_ = bounds; }
+  void restore() override { restored_ = true; }
+  void close() override;
+  // Called, with the lock held, once the window has closed.
+  void onClose(std::function<void()> then) { onClose_ = std::move(then); }
+
+  QRect rect() const { return {outer_.left, outer_.top, outer_.width, outer_.height}; }
+  bool restored() const { return restored_; }
+  bool closed() const { return closed_; }
+
+ private:
+  const char* traceName_;
+  desktop::Outer outer_;
+  desktop::Trace& trace_;
+  bool restored_ = false, closed_ = false;
+  std::function<void()> onClose_;
+};
+
+class WindowModeProgram final : public desktop::Program {
+ public:
+  // What the view is: an ordinary top-level window with the bar, or a
+  // screensaver's picture, with no bar and no input, the whole show scaled
+  // down into a window smaller than kLeastScreensaverCourt.
+  enum class Kind { Window, Screensaver };
+  static constexpr QSize kLeastScreensaverCourt{1024, 768};
+  // REQUIRES: a QApplication; `dancer` has frames and outlives this.
+  WindowModeProgram(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture,
+                    Kind kind);
+  ~WindowModeProgram() override;
+
+  ShowView& view() { return *view_; }
+  // Shows the view at `size` (window pixels) and starts the show.
+  void start(QSize size) EXCLUDES(lock_);
+  // The court and the scale for a view of `size` window pixels.
+  static double scaleFor(Kind kind, QSize size);
+
+  desktop::DesktopCapture captureDesktop() REQUIRES(lock_) override;
+  void commitBounds() REQUIRES(lock_) override;
+
+ private:
+  int afterTick() REQUIRES(lock_) override { return 0; }
+  std::optional<gif::Millis> nextFrameDue() REQUIRES(lock_) override;
+  void showNextFrame() REQUIRES(lock_) override;
+  void openBox(const std::string& text) EXCLUDES(lock_) override;
+  // The view has a new size: the court follows, at the view's scale.
+  void viewResized(QSize court) EXCLUDES(lock_);
+  // The scene now, and `changed` (court pixels, null for all) drawn again.
+  void redraw(const QRegion& changed) REQUIRES(lock_);
+  recorder::ShowScene scene() const REQUIRES(lock_);
+
+  const Kind kind_;
+  std::unique_ptr<ShowView> view_;  // user-interface thread only
+  struct Shared {
+    std::optional<SpriteWindow> main, rightPaddle, leftPaddle, puck;
+    std::optional<show::PuckAnimation> animation;
+    recorder::ShowScene shown;  // as the view was last told
+    QSize court;
+    bool closed = false;
+  } shared_ GUARDED_BY(lock_);
+};
+
+}  // namespace window_mode
