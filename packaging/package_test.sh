@@ -27,7 +27,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # The files every install holds, below the prefix.
 installed=(games/zopzap games/zopzap-rally share/applications/zopzap.desktop
   share/metainfo/org.zopzap.zopzap.metainfo.xml share/man/man6/zopzap.6.gz
-  share/man/man6/zopzap-rally.6.gz share/doc/zopzap/copyright share/doc/zopzap/changelog.gz)
+  share/man/man6/zopzap-rally.6.gz share/doc/zopzap/copyright share/doc/zopzap/changelog.gz
+  libexec/xscreensaver/zopzap share/xscreensaver/config/zopzap.xml)
 for size in 16 22 24 32 48 64 128 256; do
   installed+=("share/icons/hicolor/${size}x${size}/apps/zopzap.png")
 done
@@ -67,7 +68,7 @@ grep -qx "Exec=$work/prefix/games/zopzap" "$work/prefix/share/applications/zopza
 [ "$(PATH=$work/prefix/games:$PATH MANPATH='' man -w zopzap)" = "$work/prefix/share/man/man6/zopzap.6.gz" ] ||
   fail "man does not find the page with the prefix's games folder on PATH"
 cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1 || fail "uninstall: $(cat "$work/uninstall.log")"
-left=$(find "$work/prefix" -type f)
+left=$(find "$work/prefix" -type f -o -type l)
 [ -z "$left" ] || fail "the uninstall left $left"
 [ ! -e "$work/prefix/share/doc/zopzap" ] || fail "the uninstall left share/doc/zopzap"
 

@@ -927,6 +927,18 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         sleep 0.1
       done
       [ -n "$target" ] || fail "no xmessage window"
+      # The window xscreensaver names, for --root.
+      XSCREENSAVER_WINDOW=$(printf '0x%x' "$target") ZOPZAP_TRACE=$trace "$bin" --root 2>"$work/stderr" &
+      pid=$!
+      for _ in {1..100}; do grep -q '^court' "$trace" 2>/dev/null && break; sleep 0.05; done
+      read -r _ cw ch _ <<<"$(grep '^court' "$trace" | tail -n 1)"
+      # (The root window's court would be the same: the scale tells them apart.)
+      [ "$cw $ch" = "1024 768" ] && grep -q '^scale 0.5 ' "$trace" ||
+        fail "XSCREENSAVER_WINDOW's court $cw x $ch, $(grep '^scale' "$trace"): $(cat "$work/stderr")"
+      kill -TERM "$pid"
+      ends_within 1000
+      [ $status -eq 0 ] || fail "SIGTERM ended it with status $status"
+      : >"$trace"
       ZOPZAP_TRACE=$trace "$bin" -window-id "$target" 2>"$work/stderr" &
       pid=$!
       for _ in {1..100}; do [ "$(cat "$trace" 2>/dev/null | grep -c '^tick ')" -ge 10 ] && break; sleep 0.05; done
