@@ -63,15 +63,20 @@ QRect scaledRect(const QRect& r, double scale) {
           std::max(1, at(r.top() + r.height()) - top)};
 }
 
-void paintShow(QPainter& p, const ShowScene& scene, double scale) {
+void paintShow(QPainter& p, const ShowScene& scene, double scale, const QRegion* only) {
+  const auto wanted = [&](const QRect& court) {
+    return only == nullptr || only->intersects(scaledRect(court, scale));
+  };
   // Until the bar, the maximized black main window lies under the rest.
   p.fillRect(QRect(0, 0, p.device()->width(), p.device()->height()),
              scene.barUp ? kBackdrop : QColor(Qt::black));
-  if (scene.redShown) drawFramedWindow(p, scale, scene.red, kTitleInactive, Qt::red);
-  if (scene.whiteShown) drawFramedWindow(p, scale, scene.white, kTitleInactive, Qt::white);
-  if (scene.puckShown && scene.puckBox != nullptr)
+  if (scene.redShown && wanted(scene.red))
+    drawFramedWindow(p, scale, scene.red, kTitleInactive, Qt::red);
+  if (scene.whiteShown && wanted(scene.white))
+    drawFramedWindow(p, scale, scene.white, kTitleInactive, Qt::white);
+  if (scene.puckShown && scene.puckBox != nullptr && wanted(scene.puck))
     drawPuckWindow(p, scale, scene.puck, *scene.puckBox);
-  if (scene.barUp && scene.showBar) drawBar(p, scale, scene.bar);
+  if (scene.barUp && scene.showBar && wanted(scene.bar)) drawBar(p, scale, scene.bar);
 }
 
 }  // namespace recorder

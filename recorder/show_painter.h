@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 
 namespace recorder {
 
@@ -32,9 +33,11 @@ inline QRect framedClient(const QRect& outer) {
 }
 
 // Draws `scene` with each court rectangle scaled by `scale` (court to
-// picture pixels), each side rounded to the nearest. Paints only what the
-// painter's clip lets through, so a caller that redraws a part sets it.
-void paintShow(QPainter& painter, const ShowScene& scene, double scale);
+// picture pixels), each side rounded to the nearest. Where `only` is given
+// (picture pixels: a widget's region to paint), what lies outside it is
+// not drawn at all; the painter's clip keeps the rest inside it.
+void paintShow(QPainter& painter, const ShowScene& scene, double scale,
+               const QRegion* only = nullptr);
 
 // The rectangle a court rectangle covers at `scale`: each side rounded to
 // the nearest, at least one pixel wide and high.

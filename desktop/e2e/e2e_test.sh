@@ -1276,6 +1276,20 @@ for option in --versoin -v --no-such-option; do
     failures=$((failures + 1))
   fi
 done
+# The show in one window, or into one, without a display: one line, status
+# 1; a window id that is none, or two ways at once: one line, status 2.
+for case in "1:--window:the show in one window needs an X11 display, and DISPLAY is not set" \
+  "1:--root:the show in one window needs an X11 display" \
+  "2:--window-id nonsense:--window-id needs a window's id" "2:--window-id:--window-id needs a window's id" \
+  "2:--window --root:go one at a time" "2:--monitor left --window:go one at a time"; do
+  IFS=: read -r want option said <<<"$case"
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin" $option 2>&1)
+  status=$?
+  if [ $status -ne "$want" ] || [ "$(wc -l <<<"$out")" -ne 1 ] || ! grep -q -- "$said" <<<"$out"; then
+    echo "FAIL [$option]: status $status, said: $out"
+    failures=$((failures + 1))
+  fi
+done
 # --help (-h) and --version answer without a display, so without a window.
 for option in --help -h "-display :97 --help" "-style=Fusion -h" --version; do
   out=$(env -u DISPLAY "$bin" $option 2>&1)

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -31,9 +32,9 @@ void ShowView::showScene(const recorder::ShowScene& scene, const QImage& box,
   update(shown);
 }
 
-void ShowView::paintEvent(QPaintEvent*) {
+void ShowView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  recorder::paintShow(painter, scene_, scale_);
+  recorder::paintShow(painter, scene_, scale_, &event->region());
 }
 
 int ShowView::buttonAt(QPoint at) const {
