@@ -141,7 +141,7 @@ start() {
     kill -CONT "$show"
     for at in "5 $((ch - 5))" "$((cw - 5)) 5" "$((cw - 5)) $((ch - 5))" "$((cw / 2)) 3"; do
       # shellcheck disable=SC2086
-      [ "$(colour $at)" = 000000 ] || fail "the start window is not black at ($at)"
+      [ "$(colour $at)" = 000000 ] || fail "the start window is not black at ($at): $(colour $at)"
     done
     [ "$(colour 14 16)" != 000000 ] || fail "no About button on the start window"
   fi

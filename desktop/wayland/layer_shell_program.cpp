@@ -39,6 +39,15 @@ LayerShellProgram::LayerShellProgram(std::unique_ptr<CompositorConnection> wayla
   mainWidget_->onButtons([this] { aboutClicked(); }, [this] { closeClicked(); });
   const desktop::MutexLock held(lock_);
   CompositorConnection& c = *shared_.wayland;
+  // The start window as large as the output costs 4 bytes a pixel of it
+  // (133 MB at 7680 x 4320): where the compositor can stretch one, it is
+  // one black pixel, its buttons and credit line a small surface above it
+  // (made first: the four windows are the compositor's last surfaces).
+  if (c.viewporter() != nullptr) {
+    shared_.startContent.emplace(c, output, "startContent", LayerSurface::Layer::Overlay,
+                                 kNoKeyboard, scale_, core_.trace);
+    shared_.startContent->ignorePointer();  // clicks go to the start window below
+  }
   // The four windows go on the output asked for, or where the compositor
   // puts new surfaces (the focused output): the start window's configure
   // tells which it is.
@@ -84,6 +93,7 @@ LayerShellProgram::~LayerShellProgram() {
   const desktop::MutexLock held(lock_);
   shared_.wayland->setInput(nullptr);
   shared_.boxWindow.reset();
+  shared_.startContent.reset();
   shared_.mainWindow.reset();
   shared_.rightPaddleWindow.reset();
   shared_.leftPaddleWindow.reset();
@@ -117,6 +127,7 @@ bool LayerShellProgram::start() {
     for (LayerWindow* w :
          {&*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow, &*shared_.puckWindow})
       w->commit();  // unmapped until shown: the compositor configures them meanwhile
+    if (shared_.startContent) shared_.startContent->commit();
     for (int i = 0; i < 5 && !shared_.mainWindow->surface().configured(); ++i) {
       if (!c.roundtrip()) break;
     }
@@ -150,13 +161,25 @@ bool LayerShellProgram::start() {
   // the output's size, buttons and credit line on black), the paddles' at
   // the sizes they are shown at and take at every tick.
   mainWidget_->resize(court_);
-  SharedPicture start = startPicture();
+  const bool plainStart = shared_.wayland->viewporter() != nullptr;
+  SharedPicture start = plainStart ? SharedPicture() : startPicture();
+  const QSize content = startContentSize();
+  const QImage contentPicture =
+      plainStart ? titleBars_->drawWindow(content, QString(), false, mainWidget_.get(), Qt::black)
+                 : QImage();
   const PaddleLooks red = paddleLooks(*rightPaddleWidget_, show::kRightPaddleWindow);
   const PaddleLooks white = paddleLooks(*leftPaddleWidget_, show::kLeftPaddleWindow);
   barTimer_.start();
   runLocked([&, this]() REQUIRES(lock_) {
     core_.handlers->FormCreate();
-    shared_.mainWindow->setLook(court_, std::move(start));
+    if (plainStart) {
+      shared_.mainWindow->setPlainLook(court_, Qt::black);
+      shared_.startContent->setLook(content, contentPicture);
+      shared_.startContent->show(desktop::Outer{0, 0, content.width(), content.height()});
+      shared_.startContent->commit();
+    } else {
+      shared_.mainWindow->setLook(court_, std::move(start));
+    }
     shared_.mainWindow->fillOutput(court_);
     shared_.mainWindow->show(std::nullopt);
     shared_.mainWindow->commit();
@@ -273,6 +296,13 @@ QImage LayerShellProgram::barPicture() const {
   return titleBars_->drawWindow(barSize(), show::kMainCaption, true, mainWidget_.get(), Qt::black);
 }
 
+QSize LayerShellProgram::startContentSize() const {
+  // From the top-left corner to the far edges of the buttons and the
+  // credit line, within the court.
+  const QRect all = show::kAboutButton | show::kCloseButton | show::kCreditLabel;
+  return QSize(all.right() + 1, all.bottom() + 1).boundedTo(court_);
+}
+
 SharedPicture LayerShellProgram::startPicture() const {
   // As large as the output: drawn where the compositor reads it, never
   // copied (at 7680x4320, 133 MB).
@@ -290,6 +320,7 @@ void LayerShellProgram::barComing() {
 }
 
 void LayerShellProgram::barLocked() {
+  shared_.startContent.reset();
   shared_.mainWindow->setLook(barSize(), std::exchange(barPicture_, {}));
   shared_.router.barShown();
 }

@@ -64,6 +64,9 @@ class LayerShellProgram final : public desktop::Program, private InputSink {
         : wayland(std::move(wayland)), router(router) {}
     std::unique_ptr<CompositorConnection> wayland;
     std::optional<LayerWindow> mainWindow, rightPaddleWindow, leftPaddleWindow, puckWindow;
+    // Over the start window, where it is one pixel stretched: its buttons
+    // and credit line, in a surface of their size. Gone with the bar.
+    std::optional<LayerWindow> startContent;
     std::unique_ptr<LayerWindow> boxWindow;
     std::optional<show::PuckAnimation> puck;
     std::map<std::size_t, QImage> puckPictures;  // by composition, where they repeat
@@ -125,11 +128,13 @@ class LayerShellProgram final : public desktop::Program, private InputSink {
   // Where the widgets of `client` are, for the user-interface thread.
   QWidget* widgetsOf(Client client) const;
 
-  // The bar's size and picture, and the start window's picture over the
-  // whole court; user-interface thread.
+  // The bar's size and picture, the start window's picture over the whole
+  // court, and the size of its part that holds the buttons and the credit
+  // line (court pixels); user-interface thread.
   QSize barSize() const;
   QImage barPicture() const;
   SharedPicture startPicture() const;
+  QSize startContentSize() const;
   // The bar or the box drawn again, on the user-interface thread.
   void redrawBar() EXCLUDES(lock_);
   void redrawBox() EXCLUDES(lock_);

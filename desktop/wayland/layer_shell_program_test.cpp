@@ -68,11 +68,26 @@ TEST(WaylandProgram, ShowsTheBarAndTheDancerAndEndsWhenTheCompositorGoes) {
   LayerShellProgram program(std::move(wayland), dancer.animation, {30, 100}, {30, 100});
   ASSERT_TRUE(program.start());
 
-  enum { kMain, kRed, kWhite, kPuck };
+  enum { kStartContent, kMain, kRed, kWhite, kPuck };
   const auto surfaces = [&compositor] { return compositor.surfaces(); };
-  ASSERT_EQ(surfaces().size(), 4u);
+  ASSERT_EQ(surfaces().size(), 5u);
+  // The start window over the whole output, a few black pixels stretched;
+  // its buttons and credit line in a surface of their size above it.
   const FakeCompositor::Commit start = surfaces()[kMain].commits.back();
-  EXPECT_EQ(start.pixels.size(), QSize(1024, 768)) << "the start window over the whole output";
+  EXPECT_LE(start.pixels.width() * start.pixels.height(), 16);
+  EXPECT_EQ(start.pixels.pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(start.layer.viewport, QSize(1024, 768));
+  const FakeCompositor::Surface content = surfaces()[kStartContent];
+  ASSERT_FALSE(content.commits.empty());
+  EXPECT_EQ(content.commits.back().pixels.size(), QSize(474, 553));
+  EXPECT_EQ(content.commits.back().layer.left, 0);
+  EXPECT_EQ(content.commits.back().layer.top, 0);
+  EXPECT_GT(content.commits.back()
+                .pixels.copy(11, 4, 83, 25)
+                .convertToFormat(QImage::Format_RGB32)
+                .pixel(41, 2),
+            qRgb(64, 64, 64))
+      << "no button face where \"About\" is";
   // The bar, the puck moving at every tick and the dancer in it.
   const QSize bar = show::barBounds(1024).size();
   EXPECT_EQ(runUntil([&] {

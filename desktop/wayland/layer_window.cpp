@@ -71,10 +71,11 @@ bool LayerWindow::commit() {
   if (!fillsOutput_) surface_->place(placementOf(outer_));
   const QSize size = sizeOf(outer_);
   if (shown_ && (stalePicture_ || size != pictureSize_)) {
-    bool pictured = false;
-    if (!sharedLook_.isNull() && size == sharedLookSize_) {
+    bool pictured =
+        plainLook_.isValid() && size == plainLookSize_ && surface_->showStretched(plainLook_, size);
+    if (!pictured && !sharedLook_.isNull() && size == sharedLookSize_) {
       pictured = surface_->show(std::move(sharedLook_), scale_, size);
-    } else {
+    } else if (!pictured) {
       QImage picture;
       if (const auto look = looks_.find({size.width(), size.height()}); look != looks_.end()) {
         picture = look->second;

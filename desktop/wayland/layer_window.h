@@ -5,6 +5,7 @@
 // share: every call with the program's lock held.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <functional>
@@ -49,6 +50,12 @@ class LayerWindow final : public desktop::WindowOps {
   void setLook(QSize outerSize, SharedPicture picture) {
     sharedLookSize_ = outerSize;
     sharedLook_ = std::move(picture);
+  }
+  // At `outerSize`, a surface of one colour, whatever its size (the start
+  // window's black): one pixel stretched, where the compositor can.
+  void setPlainLook(QSize outerSize, QColor colour) {
+    plainLookSize_ = outerSize;
+    plainLook_ = colour;
   }
   // Where pictures come from for sizes with no look (the puck).
   void setPainter(std::function<QImage(QSize)> painter) { painter_ = std::move(painter); }
@@ -95,6 +102,8 @@ class LayerWindow final : public desktop::WindowOps {
   std::map<std::pair<int, int>, QImage> looks_;
   QSize sharedLookSize_;
   SharedPicture sharedLook_;
+  QSize plainLookSize_;
+  QColor plainLook_;
   std::function<QImage(QSize)> painter_;
 };
 

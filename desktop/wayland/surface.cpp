@@ -224,11 +224,27 @@ bool LayerSurface::show(SharedPicture picture, double scale, QSize logical) {
   return true;
 }
 
+bool LayerSurface::showStretched(QColor colour, QSize logical) {
+  if (wayland_.viewporter() == nullptr) return false;
+  // Its middle 2 x 2 stretched (the viewport's source): a compositor that
+  // filters as it scales reads the colour past the source's edges too
+  // (sway 1.7's pixman renderer greyed the bottom rows of a single pixel
+  // stretched over 1920 x 1080).
+  Buffer* b = freeBuffer(QSize(kStretchedSide, kStretchedSide));
+  if (b == nullptr) return false;
+  b->image().fill(colour);
+  b->picture = 0;
+  pend(b, 1, logical);
+  stretched_ = true;
+  return true;
+}
+
 void LayerSurface::pend(Buffer* b, double scale, QSize logical) {
   b->shownAt = ++shown_;
   pending_ = b;
   scale_ = scale;
   logical_ = logical;
+  stretched_ = false;
   hidePending_ = false;
 }
 
@@ -253,13 +269,28 @@ bool LayerSurface::commit() {
   committed_ = true;
   if (pending_ != nullptr && configured_) {
     const int whole = static_cast<int>(scale_);
-    if (whole == scale_) {
+    if (whole == scale_ && !stretched_) {
       wl_surface_set_buffer_scale(surface_, whole);
-      if (viewport_ != nullptr) wp_viewport_set_destination(viewport_, -1, -1);
+      if (viewport_ != nullptr) {
+        if (stretchedBefore_) {
+          const wl_fixed_t unset = wl_fixed_from_int(-1);
+          wp_viewport_set_source(viewport_, unset, unset, unset, unset);
+          stretchedBefore_ = false;
+        }
+        wp_viewport_set_destination(viewport_, -1, -1);
+      }
     } else {
       if (viewport_ == nullptr)
         viewport_ = wp_viewporter_get_viewport(wayland_.viewporter(), surface_);
       wl_surface_set_buffer_scale(surface_, 1);
+      if (stretched_) {
+        const wl_fixed_t inner = wl_fixed_from_int(1), side = wl_fixed_from_int(kStretchedSide - 2);
+        wp_viewport_set_source(viewport_, inner, inner, side, side);
+      } else if (stretchedBefore_) {
+        const wl_fixed_t unset = wl_fixed_from_int(-1);
+        wp_viewport_set_source(viewport_, unset, unset, unset, unset);
+      }
+      stretchedBefore_ = stretched_;
       wp_viewport_set_destination(viewport_, logical_.width(), logical_.height());
     }
     wl_surface_attach(surface_, pending_->buffer(), 0, 0);

@@ -5,6 +5,7 @@
 // program's lock held.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <cstdint>
@@ -124,6 +125,10 @@ class LayerSurface {
   // The same with a picture drawn in shared memory, which becomes one of
   // the surface's buffers without a copy.
   bool show(SharedPicture picture, double scale, QSize logical);
+  // A few pixels of `colour` stretched over a surface of `logical` size by
+  // a viewport, from the next commit: a plain surface of any size for 64
+  // bytes of buffer. False where the compositor has no viewporter.
+  bool showStretched(QColor colour, QSize logical);
   // Unmapped from the next commit on.
   void hide();
   // Sends what was set since the last commit, if anything, as one commit;
@@ -150,6 +155,9 @@ class LayerSurface {
   bool placementPending_ = false;
   double scale_ = 1;
   QSize logical_;
+  bool stretched_ = false;        // the pending buffer is stretched to logical_
+  bool stretchedBefore_ = false;  // the viewport's source is set
+  static constexpr int kStretchedSide = 4;
   wp_viewport* viewport_ = nullptr;  // made at the first fractional picture
   Placement placement_;
   bool committed_ = false, configured_ = false;
