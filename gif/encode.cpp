@@ -5,6 +5,20 @@
 namespace gif {
 namespace {
 
+bool powerOfTwoPalette(std::size_t size) {
+  return size >= 2 && size <= 256 && (size & (size - 1)) == 0;
+}
+
+// giflib's colour map of `palette`; null where its memory could not be had.
+ColorMapObject* mapOf(const std::vector<Argb>& palette) {
+  std::vector<GifColorType> colours;
+  for (const Argb c : palette) {
+    colours.push_back({static_cast<GifByteType>(c >> 16), static_cast<GifByteType>(c >> 8),
+                       static_cast<GifByteType>(c)});
+  }
+  return GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
+}
+
 std::string failed(const char* what, int error) {
   const char* text = GifErrorString(error);
   return std::string(what) + ": " + (text != nullptr ? text : "unknown GIF error");
@@ -47,7 +61,7 @@ Error GifWriter::open(GifSink sink, int width, int height, const std::vector<Arg
     return fail("a logical screen of " + std::to_string(width) + " x " + std::to_string(height) +
                 ": each side must be 1 to 65535");
   }
-  if (palette.size() < 2 || palette.size() > 256 || (palette.size() & (palette.size() - 1)) != 0) {
+  if (!powerOfTwoPalette(palette.size())) {
     return fail("a palette of " + std::to_string(palette.size()) +
                 " colours: the size must be a power of two from 2 to 256");
   }
@@ -68,12 +82,7 @@ Error GifWriter::open(GifSink sink, int width, int height, const std::vector<Arg
   gif_->file = EGifOpen(this, output, &error);
   if (gif_->file == nullptr) return fail(failed("opening the GIF", error));
 
-  std::vector<GifColorType> colours;
-  for (const Argb c : palette) {
-    colours.push_back({static_cast<GifByteType>(c >> 16), static_cast<GifByteType>(c >> 8),
-                       static_cast<GifByteType>(c)});
-  }
-  ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
+  ColorMapObject* map = mapOf(palette);
   if (map == nullptr) return fail("out of memory for the palette");
   EGifSetGifVersion(gif_->file, true);
   const int described = EGifPutScreenDesc(gif_->file, width, height, 7, 0, map);
@@ -100,17 +109,27 @@ Error GifWriter::add(const GifFrameOut& f) {
     return fail("a frame's rectangle lies outside the logical screen");
   }
   if (f.delay < 0 || f.delay > 0xffff) return fail("a frame's delay is outside 0 to 65535");
+  const bool local = !f.localPalette.empty();
+  if (local && (!powerOfTwoPalette(f.localPalette.size()) || f.transparentIndex < 0 ||
+                static_cast<std::size_t>(f.transparentIndex) >= f.localPalette.size())) {
+    return fail(
+        "a frame's palette is not a power of two from 2 to 256 that holds its "
+        "transparent index");
+  }
+  const int transparent = f.transparentIndex >= 0 ? f.transparentIndex : gif_->transparentIndex;
   GifFileType* file = gif_->file;
   const GifByteType control[4] = {(1 << 2) | 1,  // disposal 1, no user input, transparency
                                   static_cast<GifByteType>(f.delay & 0xff),
                                   static_cast<GifByteType>(f.delay >> 8),
-                                  static_cast<GifByteType>(gif_->transparentIndex)};
+                                  static_cast<GifByteType>(transparent)};
   if (EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_ERROR) {
     return fail(failed("control extension", file->Error));
   }
-  if (EGifPutImageDesc(file, f.left, f.top, f.width, f.height, false, nullptr) == GIF_ERROR) {
-    return fail(failed("image", file->Error));
-  }
+  ColorMapObject* map = local ? mapOf(f.localPalette) : nullptr;
+  if (local && map == nullptr) return fail("out of memory for a frame's palette");
+  const int described = EGifPutImageDesc(file, f.left, f.top, f.width, f.height, false, map);
+  if (map != nullptr) GifFreeMapObject(map);
+  if (described == GIF_ERROR) return fail(failed("image", file->Error));
   for (int y = 0; y < f.height; ++y) {
     const auto* from = f.indices.data() + static_cast<std::size_t>(y) * f.width;
     gif_->row.assign(from, from + f.width);

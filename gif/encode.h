@@ -23,6 +23,10 @@ struct GifFrameOut {
   int left, top, width, height;
   int delay;                          // hundredths of a second
   std::vector<std::uint8_t> indices;  // width * height, row by row
+  // A colour table of the frame's own (2^k entries), and its transparent
+  // index; empty and -1: the global table and the writer's index.
+  std::vector<Argb> localPalette = {};
+  int transparentIndex = -1;
 };
 
 // Receives the file's bytes in order; returns false if it could not take
@@ -33,7 +37,8 @@ using GifSink = std::function<bool(const std::uint8_t* bytes, std::size_t size)>
 // resolution 7 bits, unsorted, background 0, aspect byte 0), the NETSCAPE2.0
 // loop extension with loop count 0, then per frame a graphic control
 // extension (disposal 1, transparency on with the transparent index) and the
-// image without local colour table or interlacing, then the trailer. The
+// image without interlacing (with a local colour table where the frame has
+// one), then the trailer. The
 // palette's alpha is ignored. Every call returns its Error; after a failure
 // the writer takes nothing more, and every call returns that failure.
 class GifWriter {
@@ -54,7 +59,8 @@ class GifWriter {
   Error open(GifSink sink, int width, int height, const std::vector<Argb>& palette,
              int transparentIndex);
   // Fails if the indices do not fill the rectangle, the rectangle leaves the
-  // screen, or the delay does not fit 16 bits.
+  // screen, the delay does not fit 16 bits, or a local palette is not of a
+  // power of two from 2 to 256 entries that holds its transparent index.
   Error add(const GifFrameOut& frame);
   // Writes the trailer and hands the last bytes to the sink.
   Error finish();

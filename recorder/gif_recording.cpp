@@ -7,13 +7,19 @@ namespace recorder {
 namespace {
 
 constexpr gif::Argb kTransparentKey = 0xffff00ffu;  // never drawn
-constexpr int kTransparentIndex = 255;
+// The global table: 128 entries, the transparent key last, so that the
+// image data is coded from 7 bits (a show's recording has some 90 colours).
+// A recording with more colours gives each frame from then on a local
+// table of 256 entries, the transparent key last there.
+constexpr std::size_t kGlobalColours = 128, kLocalColours = 256;
+// A transparent pixel, among a frame's indices until the table is chosen.
+constexpr std::uint8_t kUnchanged = 255;
 
-// The file's palette: the show's colours in the order met, black for the
-// unused entries, the transparent key last.
-std::vector<gif::Argb> filePalette(std::vector<gif::Argb> colours) {
-  colours.resize(256, 0xff000000u);
-  colours[kTransparentIndex] = kTransparentKey;
+// A table of `size` entries: the show's colours in the order met, black for
+// the unused entries, the transparent key last.
+std::vector<gif::Argb> tableOf(std::vector<gif::Argb> colours, std::size_t size) {
+  colours.resize(size, 0xff000000u);
+  colours[size - 1] = kTransparentKey;
   return colours;
 }
 
@@ -41,7 +47,8 @@ GifRecording::GifRecording(const std::string& path, int width, int height, int d
     return file_.write(bytes, size);
   };
   // The colours are known only at the end; finish() writes them in place.
-  check(writer_.open(sink, width, height, filePalette({}), kTransparentIndex));
+  check(writer_.open(sink, width, height, tableOf({}, kGlobalColours),
+                     static_cast<int>(kGlobalColours - 1)));
 }
 
 void GifRecording::check(const gif::Error& error) {
@@ -54,7 +61,7 @@ std::uint8_t GifRecording::indexOf(QRgb colour) {
   colour |= 0xff000000u;
   const auto found = std::find(palette_.begin(), palette_.end(), colour);
   if (found != palette_.end()) return static_cast<std::uint8_t>(found - palette_.begin());
-  if (palette_.size() == kTransparentIndex) {
+  if (palette_.size() == kLocalColours - 1) {
     check(gif::Error("it has more than 255 colours"));
     return 0;
   }
@@ -86,7 +93,7 @@ void GifRecording::add(const QImage& frame) {
     }
     changed = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
   }
-  gif::GifFrameOut out{0, 0, 1, 1, delay_, {kTransparentIndex}};
+  gif::GifFrameOut out{0, 0, 1, 1, delay_, {kUnchanged}};
   if (!changed.isEmpty()) {
     out = {changed.x(), changed.y(), changed.width(), changed.height(), delay_, {}};
     out.indices.reserve(static_cast<std::size_t>(changed.width()) * changed.height());
@@ -95,11 +102,19 @@ void GifRecording::add(const QImage& frame) {
       const auto* b =
           previous_.isNull() ? nullptr : reinterpret_cast<const QRgb*>(previous_.constScanLine(y));
       for (int x = changed.left(); x <= changed.right(); ++x) {
-        out.indices.push_back(b != nullptr && a[x] == b[x] ? kTransparentIndex : indexOf(a[x]));
+        out.indices.push_back(b != nullptr && a[x] == b[x] ? kUnchanged : indexOf(a[x]));
       }
     }
   }
   if (!error_.ok()) return;
+  // The global table while it holds every colour met, a local one after.
+  if (palette_.size() < kGlobalColours) {
+    std::replace(out.indices.begin(), out.indices.end(), kUnchanged,
+                 static_cast<std::uint8_t>(kGlobalColours - 1));
+  } else {
+    out.localPalette = tableOf(palette_, kLocalColours);
+    out.transparentIndex = static_cast<int>(kLocalColours - 1);
+  }
   check(writer_.add(out));
   previous_ = frame.copy();
 }
@@ -109,7 +124,10 @@ gif::Error GifRecording::finish() {
   check(writer_.finish());
   if (!error_.ok()) return error_;
   std::vector<std::uint8_t> colours;
-  for (const gif::Argb c : filePalette(palette_)) {
+  // The global table's colours: those of the frames before any local one.
+  std::vector<gif::Argb> global = palette_;
+  global.resize(std::min(global.size(), kGlobalColours - 1));
+  for (const gif::Argb c : tableOf(global, kGlobalColours)) {
     colours.push_back(static_cast<std::uint8_t>(c >> 16));
     colours.push_back(static_cast<std::uint8_t>(c >> 8));
     colours.push_back(static_cast<std::uint8_t>(c));

@@ -129,6 +129,71 @@ TEST(ShowRecording, ShowsTheBlackWindowThenTheBarAndTheWindowsOnTheirSprites) {
   }
 }
 
+// Each frame decodes to the picture recorded, pixel for pixel, with its
+// delay: the show's (its some 90 colours in the global table of 128, the
+// image data coded from 7 bits), and pictures of more colours than that
+// table holds, whose frames carry tables of their own from the first that
+// needs one.
+TEST(GifRecording, EveryFrameDecodesToThePictureRecorded) {
+  const gif::GifResult dancer = show::loadDancer();
+  ASSERT_TRUE(dancer.ok()) << dancer.error;
+  rally::Rally r;
+  rally::SeededRandom random(5);
+  ASSERT_TRUE(rally::ServeAndFitCourt(r, random, 1024, 768));
+  ShowRenderer renderer(r.PanelBana, dancer.animation, 0.5);
+  std::vector<QImage> show;
+  for (int tick = 0; tick <= 60; ++tick) {
+    if (tick > 0) {
+      ASSERT_TRUE(rally::GameStep(r, random));
+    }
+    show.push_back(renderer.render(static_cast<std::uint64_t>(tick), r).copy());
+  }
+  // 200 colours, 20 more a frame, each frame keeping the last one's.
+  std::vector<QImage> many;
+  QImage picture(64, 32, QImage::Format_RGB32);
+  picture.fill(Qt::black);
+  for (int frame = 0; frame < 10; ++frame) {
+    for (int i = 0; i < 20; ++i) {
+      const int n = frame * 20 + i;
+      picture.setPixel(n % 64, n / 64, qRgb(n, 255 - n, (n * 7) % 256));
+    }
+    many.push_back(picture.copy());
+  }
+  const struct Case {
+    const char* what;
+    const std::vector<QImage>& frames;
+    bool local;  // whether some frame has a table of its own
+  } cases[] = {{"the show", show, false}, {"200 colours", many, true}};
+  for (const Case& c : cases) {
+    const ScratchFolder folder;
+    const QSize size = c.frames[0].size();
+    GifRecording recording(folder.file("r.gif"), size.width(), size.height(), 5);
+    for (const QImage& f : c.frames) recording.add(f);
+    ASSERT_TRUE(recording.finish().ok()) << c.what << ": " << recording.error();
+    const gif::GifResult decoded = gif::decodeGif(readAll(folder.file("r.gif")));
+    ASSERT_TRUE(decoded.ok()) << c.what << ": " << decoded.error;
+    ASSERT_EQ(decoded.animation.frames.size(), c.frames.size()) << c.what;
+    gif::Composer composer(decoded.animation);
+    bool local = false;
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      const gif::GifFrame& f = decoded.animation.frames[i];
+      EXPECT_EQ(f.delay, 5) << c.what << ", frame " << i;
+      local = local || f.localPalette;
+      EXPECT_EQ(f.palette.size(), f.localPalette ? 256u : 128u) << c.what << ", frame " << i;
+      composer.paint(i);
+      const gif::Canvas& canvas = composer.canvas();
+      int wrong = 0;
+      for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+          wrong += rgb(canvas.at(x, y)) != c.frames[i].pixel(x, y);
+        }
+      }
+      EXPECT_EQ(wrong, 0) << c.what << ", frame " << i << ": pixels not as recorded";
+    }
+    EXPECT_EQ(local, c.local) << c.what;
+  }
+}
+
 // The sizes a recording is refused at, each with its own reason, before
 // anything is written: a GIF's side, either way, then the pixels a frame.
 TEST(RecordingSize, RefusesASideBeyondAGifsThenTooManyPixels) {
