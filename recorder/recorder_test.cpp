@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "gif/compose.h"
@@ -47,24 +48,33 @@ std::vector<std::uint8_t> readAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-Recorded record(int ticks) {
+// Plays `ticks` ticks of a rally seeded with `seed` on 1024x768, each
+// tick's picture at half size handed to `each` with the rally as it stands.
+void playShow(int ticks, std::uint64_t seed,
+              const std::function<void(const QImage&, const rally::Rally&)>& each) {
   const gif::GifResult dancer = show::loadDancer();
   EXPECT_TRUE(dancer.ok()) << dancer.error;
   rally::Rally r;
-  rally::SeededRandom random(11);
+  rally::SeededRandom random(seed);
   EXPECT_TRUE(rally::ServeAndFitCourt(r, random, 1024, 768));
   ShowRenderer renderer(r.PanelBana, dancer.animation, 0.5);
-  const ScratchFolder folder;
-  GifRecording recording(folder.file("show.gif"), 512, 384, 5);
-  EXPECT_TRUE(recording.error().ok()) << recording.error();
-  Recorded out;
   for (int tick = 0; tick <= ticks; ++tick) {
     if (tick > 0) {
       EXPECT_TRUE(rally::GameStep(r, random));
     }
-    recording.add(renderer.render(static_cast<std::uint64_t>(tick), r));
-    out.rallies.push_back(r);
+    each(renderer.render(static_cast<std::uint64_t>(tick), r), r);
   }
+}
+
+Recorded record(int ticks) {
+  const ScratchFolder folder;
+  GifRecording recording(folder.file("show.gif"), 512, 384, 5);
+  EXPECT_TRUE(recording.error().ok()) << recording.error();
+  Recorded out;
+  playShow(ticks, 11, [&](const QImage& picture, const rally::Rally& r) {
+    recording.add(picture);
+    out.rallies.push_back(r);
+  });
   const gif::Error finished = recording.finish();
   EXPECT_TRUE(finished.ok()) << finished;
   EXPECT_EQ(folder.count(), 1u);  // the recording, and no temporary file beside it
@@ -135,19 +145,9 @@ TEST(ShowRecording, ShowsTheBlackWindowThenTheBarAndTheWindowsOnTheirSprites) {
 // table holds, whose frames carry tables of their own from the first that
 // needs one.
 TEST(GifRecording, EveryFrameDecodesToThePictureRecorded) {
-  const gif::GifResult dancer = show::loadDancer();
-  ASSERT_TRUE(dancer.ok()) << dancer.error;
-  rally::Rally r;
-  rally::SeededRandom random(5);
-  ASSERT_TRUE(rally::ServeAndFitCourt(r, random, 1024, 768));
-  ShowRenderer renderer(r.PanelBana, dancer.animation, 0.5);
   std::vector<QImage> show;
-  for (int tick = 0; tick <= 60; ++tick) {
-    if (tick > 0) {
-      ASSERT_TRUE(rally::GameStep(r, random));
-    }
-    show.push_back(renderer.render(static_cast<std::uint64_t>(tick), r).copy());
-  }
+  playShow(60, 5,
+           [&show](const QImage& picture, const rally::Rally&) { show.push_back(picture.copy()); });
   // 200 colours, 20 more a frame, each frame keeping the last one's.
   std::vector<QImage> many;
   QImage picture(64, 32, QImage::Format_RGB32);
