@@ -992,6 +992,17 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         sleep 0.15
         xdotool mousemove $((bx + 70 + 25 * step)) $((by - 8 + 50 * step))
       done
+      # The button held until the frame has followed, for up to 3 s, the
+      # pointer nudged meanwhile: a window manager behind on a busy machine
+      # that reads the press after the release gives up the move (pekwm,
+      # once beside the matrix).
+      if [ -z "${WM_NO_TITLE_DRAG:-}" ]; then
+        for nudge in {1..30}; do
+          [ "$(outer "$b")" != "$before" ] && break
+          xdotool mousemove $((bx + 170 + nudge % 2)) $((by + 192))
+          sleep 0.1
+        done
+      fi
       sleep 0.2
       xdotool mouseup 1
       kill -CONT "$pid"

@@ -89,6 +89,10 @@ int runWindowMode(int argc, char** argv, const std::optional<Into>& into) {
   qputenv("QT_QPA_PLATFORM", "xcb");
   if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
     qputenv("QT_XCB_GL_INTEGRATION", "none");
+  // The view puts a few small rectangles a tick: through shared memory each
+  // flush waits for the server's word that it is done with it, a wake-up
+  // more (91 a second against 72 without).
+  if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
   std::optional<std::uint32_t> target;
