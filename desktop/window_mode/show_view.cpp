@@ -61,10 +61,7 @@ void ShowView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ShowView::resizeEvent(QResizeEvent*) {
-  if (callbacks_.resized) {
-    callbacks_.resized(QSize(static_cast<int>(width() / scale_ + 1e-9),
-                             static_cast<int>(height() / scale_ + 1e-9)));
-  }
+  if (callbacks_.resized) callbacks_.resized(size());
 }
 
 void ShowView::closeEvent(QCloseEvent* event) {

@@ -19,7 +19,7 @@ class ShowView final : public QWidget {
   struct Callbacks {
     std::function<void()> about, close;  // the bar's buttons, clicked
     std::function<void()> closeAsked;    // the window manager's close box
-    std::function<void(QSize)> resized;  // the client area's new size, court pixels
+    std::function<void(QSize)> resized;  // the client area's new size, window pixels
   };
   // `input`: whether clicks reach it (not for a screensaver).
   ShowView(Callbacks callbacks, bool input);

@@ -162,15 +162,13 @@ void WindowModeProgram::openBox(const std::string& text) {
   box.exec();
 }
 
-void WindowModeProgram::viewResized(QSize size) {
-  // `size` is in court pixels at the view's scale; a screensaver's window
-  // that grows past the least court is drawn at one pixel a court pixel.
-  const QSize window(view_->width(), view_->height());
+void WindowModeProgram::viewResized(QSize window) {
+  // A screensaver's window that grows past the least court is drawn at one
+  // pixel a court pixel, one smaller scaled down whole.
   const double scale = scaleFor(kind_, window);
   view_->setScale(scale);
   const QSize court(static_cast<int>(window.width() / scale + 1e-9),
                     static_cast<int>(window.height() / scale + 1e-9));
-  (void)size;
   runLocked([this, court]() REQUIRES(lock_) { shared_.court = court; });
   desktopResized(court);
   runLocked([this]() REQUIRES(lock_) { redraw(QRegion()); });

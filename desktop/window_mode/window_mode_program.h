@@ -74,8 +74,8 @@ class WindowModeProgram final : public desktop::Program {
   std::optional<gif::Millis> nextFrameDue() REQUIRES(lock_) override;
   void showNextFrame() REQUIRES(lock_) override;
   void openBox(const std::string& text) EXCLUDES(lock_) override;
-  // The view has a new size: the court follows, at the view's scale.
-  void viewResized(QSize court) EXCLUDES(lock_);
+  // The view is `window` pixels large now: its scale and the court follow.
+  void viewResized(QSize window) EXCLUDES(lock_);
   // The scene now, and `changed` (court pixels, null for all) drawn again.
   void redraw(const QRegion& changed) REQUIRES(lock_);
   recorder::ShowScene scene() const REQUIRES(lock_);
