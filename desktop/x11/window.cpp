@@ -69,10 +69,12 @@ bool Window::configureKeptSize(const WindowEvent& notice) {
     ui_.lockedAfter(0, &widget_, [this] { frameChanged(false); });
   }
   if (notice.fromWindowManager) {
-    // In root coordinates: the client area's corner.
+    // In root coordinates: the corner of the window's X border, inside
+    // which lies the client area (cwm told its window's own, one pixel
+    // out, and the shift learnt from it was wrong by that pixel).
     const Frame& frame = frame_.frame();
-    applyFrameActions(frame_.toldPlace(
-        QPoint(notice.place.x() - frame.left, notice.place.y() - frame.top), progress()));
+    const QPoint client = notice.place + QPoint(notice.border, notice.border);
+    applyFrameActions(frame_.toldPlace(client - QPoint(frame.left, frame.top), progress()));
   }
   if (structure_.awaitedSizeCame(notice.size)) quietenIfSettled();
   return structure_.sizeUnchanged(notice.size);

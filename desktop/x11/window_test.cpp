@@ -224,6 +224,34 @@ TEST(WindowCommit, SendsThePlaceAndTheSizeAsTheyChanged) {
   }
 }
 
+// A window manager that gives the window an X border of its own and does
+// not reparent it (cwm) tells where it put the window by the border's
+// corner: a window where asked learns no shift from it.
+TEST(WindowPlace, ATellingOfABorderedWindowWhereAskedLearnsNoShift) {
+  WindowRig rig("leftPaddleWindow");
+  FakeConnection& x = rig.x;
+  // Its border, 1 wide, the frame the tree shows.
+  Frame border{100, 50, 32, 102, 1, 1, 1, 1, 1};
+  x.frames[kWindow] = border;
+  rig.showFollower({100, 50, 30, 100});
+  rig.window.frameChanged(true);
+  rig.advance(0);
+  rig.window.setOuter({120, 60, 30, 100}, desktop::Bound::Left);
+  rig.window.commit();
+  WindowEvent told;
+  told.kind = WindowEvent::Kind::Configured;
+  told.window = kWindow;
+  told.place = {120, 60};  // the border's corner, where asked
+  told.size = {28, 98};
+  told.border = 1;
+  told.fromWindowManager = true;
+  rig.window.configureKeptSize(told);
+  rig.advance(0);
+  for (const std::string& line : rig.traced()) {
+    EXPECT_FALSE(line.starts_with("shift ")) << line;
+  }
+}
+
 // A follower the window manager minimizes comes back at the next commit,
 // whichever way the manager marks it: _NET_WM_STATE_HIDDEN, ICCCM's
 // iconic state alone (as some managers do), or both. Unmapped by the
