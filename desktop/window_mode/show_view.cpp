@@ -26,20 +26,37 @@ void ShowView::showScene(const recorder::ShowScene& scene, const QImage& box,
     update();
     return;
   }
-  // Court pixels to the window's, a pixel more on each side for rounding.
+  update(inWindowPixels(changed, scale_));
+}
+
+QRegion inWindowPixels(const QRegion& changed, double scale) {
   QRegion shown;
-  for (const QRect& r : changed) shown += recorder::scaledRect(r, scale_).adjusted(-1, -1, 1, 1);
-  update(shown);
+  for (const QRect& r : changed) shown += recorder::scaledRect(r, scale).adjusted(-1, -1, 1, 1);
+  return shown;
+}
+
+void ShowView::paintFrom(std::function<void(const QRegion&)> exposed) {
+  exposed_ = std::move(exposed);
+  setAttribute(Qt::WA_PaintOnScreen);
+}
+
+QPaintEngine* ShowView::paintEngine() const {
+  return exposed_ ? nullptr : QWidget::paintEngine();
 }
 
 void ShowView::paintEvent(QPaintEvent* event) {
+  if (exposed_) {
+    exposed_(event->region());
+    return;
+  }
   QPainter painter(this);
   recorder::paintShow(painter, scene_, scale_, &event->region());
 }
 
 int ShowView::buttonAt(QPoint at) const {
-  if (!scene_.barUp || !scene_.showBar) return 0;
-  const QPoint client = recorder::framedClient(scene_.bar).topLeft();
+  const recorder::ShowScene scene = sceneNow_ ? sceneNow_() : scene_;
+  if (!scene.barUp || !scene.showBar) return 0;
+  const QPoint client = recorder::framedClient(scene.bar).topLeft();
   const QPointF court = QPointF(at) / scale_;
   if (show::kAboutButton.translated(client).contains(court.toPoint())) return 1;
   if (show::kCloseButton.translated(client).contains(court.toPoint())) return 2;

@@ -14,6 +14,10 @@
 
 namespace window_mode {
 
+// `changed` (court pixels) in a window's pixels at `scale`, a pixel more on
+// each side for the rounding.
+QRegion inWindowPixels(const QRegion& changed, double scale);
+
 class ShowView final : public QWidget {
  public:
   struct Callbacks {
@@ -32,9 +36,16 @@ class ShowView final : public QWidget {
   void showScene(const recorder::ShowScene& scene, const QImage& box, const QRegion& changed);
   // Lets the window close: the show has ended.
   void letClose() { closing_ = true; }
+  // Where the show is drawn by the program: an exposed part of the window
+  // (window pixels) is drawn again by `exposed`, straight onto the screen,
+  // with no picture of the window's size kept by Qt besides the program's.
+  void paintFrom(std::function<void(const QRegion&)> exposed);
+  // There, the scene the clicks are read against, as it is when they come.
+  void sceneFrom(std::function<recorder::ShowScene()> scene) { sceneNow_ = std::move(scene); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  QPaintEngine* paintEngine() const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -48,6 +59,8 @@ class ShowView final : public QWidget {
   recorder::ShowScene scene_;
   QImage box_;
   double scale_ = 1;
+  std::function<void(const QRegion&)> exposed_;
+  std::function<recorder::ShowScene()> sceneNow_;
   int pressed_ = 0;
   bool closing_ = false;
 };

@@ -18,6 +18,7 @@
 #include "desktop/startup.h"
 #include "window_mode/window_mode_program.h"
 #include "x11/start.h"
+#include "x11/xcb_connection.h"
 
 namespace window_mode {
 namespace {
@@ -136,6 +137,16 @@ int runWindowMode(int argc, char** argv, const std::optional<Into>& into) {
       if (*now != program.view().size()) program.view().resize(*now);
     });
     watch.start(250);
+  }
+  // Drawn by the program and put straight into the window, where it takes
+  // the program's pixels as they are: no wake-up of this thread a tick.
+  x11::XcbConnection x(qtConnection());
+  const auto view = static_cast<xcb_window_t>(program.view().winId());
+  if (x.takesRgb32(view)) {
+    program.drawWith([&x, view](const QImage& picture, const QRegion& region) {
+      for (const QRect& r : region) x.putPixels(view, picture, r);
+      x.flush();
+    });
   }
   QSize size = targetSize.value_or(QSize(1024, 768));
   if (!target) {

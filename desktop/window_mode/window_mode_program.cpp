@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -69,6 +70,19 @@ WindowModeProgram::~WindowModeProgram() {
   stopTicking();
 }
 
+void WindowModeProgram::drawWith(Put put) {
+  const desktop::MutexLock held(lock_);
+  shared_.put = std::move(put);
+  view_->paintFrom([this](const QRegion& exposed) {
+    const desktop::MutexLock held(lock_);
+    if (!shared_.picture.isNull()) shared_.put(shared_.picture, exposed);
+  });
+  view_->sceneFrom([this] {
+    const desktop::MutexLock held(lock_);
+    return shared_.shown;
+  });
+}
+
 double WindowModeProgram::scaleFor(Kind kind, QSize size) {
   if (kind == Kind::Window) return 1;
   return std::min({1.0, size.width() / double(kLeastScreensaverCourt.width()),
@@ -83,6 +97,8 @@ void WindowModeProgram::start(QSize size) {
     const desktop::MutexLock held(lock_);
     shared_.court = QSize(static_cast<int>(size.width() / scale + 1e-9),
                           static_cast<int>(size.height() / scale + 1e-9));
+    shared_.scale = scale;
+    if (shared_.put) shared_.picture = QImage(size, QImage::Format_RGB32);
   }
   view_->resize(size);
   barTimer_.start();
@@ -137,9 +153,22 @@ void WindowModeProgram::commitBounds() {
 void WindowModeProgram::redraw(const QRegion& changed) {
   if (shared_.closed) return;
   shared_.shown = scene();
-  core_.ui.add([this, s = shared_.shown, box = shared_.animation->box(), changed] {
-    view_->showScene(s, box, changed);
-  });
+  if (!shared_.put) {
+    core_.ui.add([this, s = shared_.shown, box = shared_.animation->box(), changed] {
+      view_->showScene(s, box, changed);
+    });
+    return;
+  }
+  if (shared_.picture.isNull()) return;  // no memory for it
+  const QRegion region =
+      changed.isNull() ? QRegion(shared_.picture.rect()) : inWindowPixels(changed, shared_.scale);
+  recorder::ShowScene s = shared_.shown;
+  s.puckBox = &shared_.animation->box();
+  QPainter painter(&shared_.picture);
+  painter.setClipRegion(region);
+  recorder::paintShow(painter, s, shared_.scale, &region);
+  painter.end();
+  shared_.put(shared_.picture, region);
 }
 
 std::optional<gif::Millis> WindowModeProgram::nextFrameDue() {
@@ -169,7 +198,12 @@ void WindowModeProgram::viewResized(QSize window) {
   view_->setScale(scale);
   const QSize court(static_cast<int>(window.width() / scale + 1e-9),
                     static_cast<int>(window.height() / scale + 1e-9));
-  runLocked([this, court]() REQUIRES(lock_) { shared_.court = court; });
+  runLocked([this, court, scale, window]() REQUIRES(lock_) {
+    shared_.court = court;
+    shared_.scale = scale;
+    if (shared_.put && shared_.picture.size() != window)
+      shared_.picture = QImage(window, QImage::Format_RGB32);
+  });
   desktopResized(court);
   runLocked([this]() REQUIRES(lock_) { redraw(QRegion()); });
 }

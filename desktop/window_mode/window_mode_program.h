@@ -61,6 +61,13 @@ class WindowModeProgram final : public desktop::Program {
   ~WindowModeProgram() override;
 
   ShowView& view() { return *view_; }
+  // From now on the show is drawn by the program itself into a picture of
+  // the view's size, and `put` hands each part drawn anew (window pixels)
+  // to the window system, with the lock held, on whichever thread drew it:
+  // the user-interface thread sleeps through the ticks. The view paints
+  // from that picture where it is exposed. REQUIRES: before start().
+  using Put = std::function<void(const QImage& picture, const QRegion& region)>;
+  void drawWith(Put put) EXCLUDES(lock_);
   // Shows the view at `size` (window pixels) and starts the show.
   void start(QSize size) EXCLUDES(lock_);
   // The court and the scale for a view of `size` window pixels.
@@ -86,6 +93,9 @@ class WindowModeProgram final : public desktop::Program {
     std::optional<SpriteWindow> main, rightPaddle, leftPaddle, puck;
     std::optional<show::PuckAnimation> animation;
     recorder::ShowScene shown;  // as the view was last told
+    Put put;                    // where the program draws itself
+    QImage picture;             // what it drew, the view's size
+    double scale = 1;
     QSize court;
     bool closed = false;
   } shared_ GUARDED_BY(lock_);

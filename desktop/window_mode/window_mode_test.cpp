@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "desktop/startup.h"
@@ -72,46 +73,68 @@ TEST(WindowMode, TheBarsButtonsTakeClicksAsPushButtonsDo) {
 }
 
 // Once the bar is up, a tick draws again where the sprites were and are,
-// not the whole window.
+// not the whole window: painted by Qt, or drawn by the program and put to
+// the window system (where the put pictures are checked too: the first
+// whole, black, then the backdrop around the sprites).
 TEST(WindowMode, ATickDrawsOnlyWhereTheSpritesWereAndAre) {
   desktop::Pictures pictures;
   ASSERT_TRUE(pictures.ok());
-  WindowModeProgram program(pictures.dancer.animation, pictures.green.image.size(),
-                            pictures.red.image.size(), Kind::Window);
-  struct Painted : QObject {
-    std::vector<QRegion> regions;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint)
-        regions.push_back(static_cast<QPaintEvent*>(event)->region());
-      return false;
+  for (const bool put : {false, true}) {
+    WindowModeProgram program(pictures.dancer.animation, pictures.green.image.size(),
+                              pictures.red.image.size(), Kind::Window);
+    std::mutex lock;  // the puts come from the game timer's thread
+    struct Drawn : QObject {
+      std::vector<QRegion> regions;
+      QRgb firstCorner = 0, lastCorner = 0;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+          regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+      }
+    } drawn;
+    if (put) {
+      program.drawWith([&](const QImage& picture, const QRegion& region) {
+        const std::lock_guard<std::mutex> held(lock);
+        if (drawn.regions.empty()) drawn.firstCorner = picture.pixel(1, 1);
+        drawn.lastCorner = picture.pixel(1, 1);
+        drawn.regions.push_back(region);
+      });
+    } else {
+      program.view().installEventFilter(&drawn);
     }
-  } painted;
-  program.view().installEventFilter(&painted);
-  program.start(QSize(1024, 768));
-  // The first paints are of the whole window (the black start, the bar
-  // coming); then, for five paints in a row, the moving sprites alone:
-  // looked for for up to 5 s.
-  const auto area = [](const QRegion& region) {
-    std::size_t pixels = 0;
-    for (const QRect& r : region) pixels += std::size_t(r.width()) * r.height();
-    return pixels;
-  };
-  const std::size_t whole = 1024 * 768;
-  const auto smallInARow = [&] {
-    const auto& r = painted.regions;
-    return r.size() >= 6 && std::all_of(r.end() - 5, r.end(), [&](const QRegion& p) {
-             return area(p) > 0 && area(p) < whole / 8;
-           });
-  };
-  QElapsedTimer clock;
-  clock.start();
-  while (!smallInARow() && clock.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  program.stopTicking();
-  ASSERT_FALSE(painted.regions.empty());
-  EXPECT_EQ(painted.regions.front().boundingRect(), QRect(0, 0, 1024, 768));
-  EXPECT_TRUE(smallInARow()) << painted.regions.size() << " paints, the last of "
-                             << area(painted.regions.back()) << " pixels";
+    program.start(QSize(1024, 768));
+    // The first draws are of the whole window (the black start, the bar
+    // coming); then, for five in a row, the moving sprites alone: looked
+    // for for up to 5 s.
+    const auto area = [](const QRegion& region) {
+      std::size_t pixels = 0;
+      for (const QRect& r : region) pixels += std::size_t(r.width()) * r.height();
+      return pixels;
+    };
+    const std::size_t whole = 1024 * 768;
+    const auto smallInARow = [&] {
+      const std::lock_guard<std::mutex> held(lock);
+      const auto& r = drawn.regions;
+      return r.size() >= 6 && std::all_of(r.end() - 5, r.end(), [&](const QRegion& p) {
+               return area(p) > 0 && area(p) < whole / 8;
+             });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!smallInARow() && clock.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    program.stopTicking();
+    const bool small = smallInARow();
+    const std::lock_guard<std::mutex> held(lock);
+    ASSERT_FALSE(drawn.regions.empty()) << "put " << put;
+    EXPECT_EQ(drawn.regions.front().boundingRect(), QRect(0, 0, 1024, 768)) << "put " << put;
+    EXPECT_TRUE(small) << "put " << put << ": " << drawn.regions.size() << " draws, the last of "
+                       << area(drawn.regions.back()) << " pixels";
+    if (put) {
+      EXPECT_EQ(drawn.firstCorner, qRgb(0, 0, 0)) << "the black start";
+      EXPECT_NE(drawn.lastCorner, qRgb(0, 0, 0)) << "the backdrop once the bar is up";
+    }
+  }
 }
 
 }  // namespace

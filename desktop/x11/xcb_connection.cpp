@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "x11/reply.h"
 
@@ -76,25 +78,52 @@ xcb_pixmap_t XcbConnection::createPixmap(xcb_window_t window, int width, int hei
   const xcb_gcontext_t gc = xcb_generate_id(x_);
   xcb_create_gc(x_, gc, pixmap, 0, nullptr);
   requests_ += 2;
-  // The request length is counted in four-byte units; a PutImage request
-  // takes 24 bytes besides its rows.
-  const std::uint64_t most = std::uint64_t{xcb_get_maximum_request_length(x_)} * 4 - 24;
-  const int rowsEach =
-      static_cast<int>(std::max<std::uint64_t>(1, most / (std::uint64_t{4} * width)));
-  for (int top = 0; top < height; top += rowsEach) {
-    const int rows = std::min(rowsEach, height - top);
-    // Rows of a 32-bit ZPixmap carry no padding: each is width * 4 bytes,
-    // as the given rows are.
-    xcb_put_image(
-        x_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(width),
-        static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0, 24,
-        static_cast<std::uint32_t>(std::size_t{4} * width * rows),
-        reinterpret_cast<const std::uint8_t*>(pixels + static_cast<std::ptrdiff_t>(top) * width));
-    ++requests_;
-  }
+  putRows(pixmap, gc, {}, {width, height}, reinterpret_cast<const std::uint8_t*>(pixels),
+          std::size_t{4} * width);
   xcb_free_gc(x_, gc);
   ++requests_;
   return pixmap;
+}
+
+void XcbConnection::putRows(xcb_drawable_t target, xcb_gcontext_t gc, QPoint at, QSize size,
+                            const std::uint8_t* first, std::size_t stride) {
+  // The request length is counted in four-byte units; a PutImage request
+  // takes 24 bytes besides its rows.
+  const std::size_t row = std::size_t{4} * size.width();
+  const std::uint64_t most = std::uint64_t{xcb_get_maximum_request_length(x_)} * 4 - 24;
+  const int rowsEach = static_cast<int>(std::max<std::uint64_t>(1, most / row));
+  std::vector<std::uint8_t> band;
+  for (int top = 0; top < size.height(); top += rowsEach) {
+    const int rows = std::min(rowsEach, size.height() - top);
+    // Rows of a 32-bit ZPixmap carry no padding: each is width * 4 bytes;
+    // rows further apart are gathered first.
+    const std::uint8_t* from = first + stride * static_cast<std::size_t>(top);
+    if (stride != row) {
+      band.resize(row * rows);
+      for (int r = 0; r < rows; ++r) std::memcpy(band.data() + row * r, from + stride * r, row);
+      from = band.data();
+    }
+    xcb_put_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc,
+                  static_cast<std::uint16_t>(size.width()), static_cast<std::uint16_t>(rows),
+                  static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y() + top), 0, 24,
+                  static_cast<std::uint32_t>(row * rows), from);
+    ++requests_;
+  }
+}
+
+void XcbConnection::putPixels(xcb_window_t window, const QImage& picture, const QRect& rect) {
+  const QRect r = rect & picture.rect();
+  if (r.isEmpty()) return;
+  auto gc = gcs_.find(window);
+  if (gc == gcs_.end()) {
+    const xcb_gcontext_t made = xcb_generate_id(x_);
+    xcb_create_gc(x_, made, window, 0, nullptr);
+    ++requests_;
+    gc = gcs_.emplace(window, made).first;
+  }
+  putRows(window, gc->second, r.topLeft(), r.size(),
+          picture.constScanLine(r.top()) + std::size_t{4} * r.left(),
+          static_cast<std::size_t>(picture.bytesPerLine()));
 }
 
 void XcbConnection::freePixmap(xcb_pixmap_t pixmap) {

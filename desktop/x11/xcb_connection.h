@@ -3,6 +3,9 @@
 // the requests it sends, for the trace's requests per tick.
 #pragma once
 
+#include <QImage>
+#include <QRect>
+
 #include <map>
 #include <string>
 
@@ -47,9 +50,20 @@ class XcbConnection final : public Connection {
   void flush() override;
   int takeRequestCount() override;
 
+  // The part `rect` of `picture` (RGB32, as takesRgb32 says the window
+  // takes it) drawn into `window` at the same place, in as many requests as
+  // the server's request length asks. REQUIRES: takesRgb32(window).
+  void putPixels(xcb_window_t window, const QImage& picture, const QRect& rect);
+
  private:
+  // `size` pixels whose first row starts at `first`, each `stride` bytes
+  // after the one before, into `target` at `at` through `gc`.
+  void putRows(xcb_drawable_t target, xcb_gcontext_t gc, QPoint at, QSize size,
+               const std::uint8_t* first, std::size_t stride);
+
   xcb_connection_t* x_;
   std::map<std::string, xcb_atom_t> atoms_;
+  std::map<xcb_window_t, xcb_gcontext_t> gcs_;  // putPixels' graphics contexts
   int requests_ = 0;
 };
 
