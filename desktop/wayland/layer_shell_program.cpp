@@ -117,10 +117,10 @@ bool LayerShellProgram::start() {
   const auto armed = std::chrono::steady_clock::now();
   // The start window first, over the whole output: the compositor's first
   // configure of it gives the court.
-  bool configured = false;
+  bool configured = false, plainStart = false;
   int fd = -1;
   double scale = 1;
-  runLocked([this, &configured, &fd, &scale]() REQUIRES(lock_) {
+  runLocked([this, &configured, &fd, &scale, &plainStart]() REQUIRES(lock_) {
     CompositorConnection& c = *shared_.wayland;
     shared_.mainWindow->fillOutput({});
     shared_.mainWindow->commit();
@@ -140,6 +140,7 @@ bool LayerShellProgram::start() {
     shared_.bufferScale = scale;
     for (LayerWindow* w : windows()) w->setScale(scale);
     fd = c.fd();
+    plainStart = shared_.startContent.has_value();
   });
   if (!configured || court_.isEmpty()) {
     std::fprintf(stderr, "zopzap: the Wayland compositor did not place the program's windows\n");
@@ -161,7 +162,6 @@ bool LayerShellProgram::start() {
   // the output's size, buttons and credit line on black), the paddles' at
   // the sizes they are shown at and take at every tick.
   mainWidget_->resize(court_);
-  const bool plainStart = shared_.wayland->viewporter() != nullptr;
   SharedPicture start = plainStart ? SharedPicture() : startPicture();
   const QSize content = startContentSize();
   const QImage contentPicture =
