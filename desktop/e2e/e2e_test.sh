@@ -1198,9 +1198,13 @@ for entry in $scenarios; do
   # bspwm and cwm list the state but stack an activated window over it.
   case $wm in twm | herbstluftwm | fvwm | fvwm3 | xmonad | windowlab | bspwm | cwm) no_above=1 ;; esac
   # fvwm drops the later of the moves it has queued for a window
-  # (check_places); twm's moves hold the server (carried_out_stop).
+  # (check_places); twm's moves hold the server (carried_out_stop). fvwm3
+  # too, and on a busy machine it goes over from the client area where
+  # asked to the frame as late as a second and a half after the start: a
+  # program stopped then cannot follow until it goes on (the paddles stood
+  # 5, 23 off for the ten seconds of one stop).
   drops_moves="" grabs_moves=""
-  [ "$wm" = fvwm ] && drops_moves=1
+  case $wm in fvwm | fvwm3) drops_moves=1 ;; esac
   [ "$wm" = twm ] && grabs_moves=1
   unlisted_above=""
   [ "$wm" = enlightenment ] && unlisted_above=1
