@@ -268,30 +268,24 @@ bool LayerSurface::commit() {
   }
   committed_ = true;
   if (pending_ != nullptr && configured_) {
+    // At a whole scale as the buffer's scale; at a fraction, or stretched,
+    // through the viewport, made at the first such picture.
     const int whole = static_cast<int>(scale_);
-    if (whole == scale_ && !stretched_) {
-      wl_surface_set_buffer_scale(surface_, whole);
-      if (viewport_ != nullptr) {
-        if (stretchedBefore_) {
-          const wl_fixed_t unset = wl_fixed_from_int(-1);
-          wp_viewport_set_source(viewport_, unset, unset, unset, unset);
-          stretchedBefore_ = false;
-        }
-        wp_viewport_set_destination(viewport_, -1, -1);
-      }
-    } else {
-      if (viewport_ == nullptr)
-        viewport_ = wp_viewporter_get_viewport(wayland_.viewporter(), surface_);
-      wl_surface_set_buffer_scale(surface_, 1);
-      if (stretched_) {
-        const wl_fixed_t inner = wl_fixed_from_int(1), side = wl_fixed_from_int(kStretchedSide - 2);
-        wp_viewport_set_source(viewport_, inner, inner, side, side);
-      } else if (stretchedBefore_) {
-        const wl_fixed_t unset = wl_fixed_from_int(-1);
-        wp_viewport_set_source(viewport_, unset, unset, unset, unset);
-      }
+    const bool viewed = whole != scale_ || stretched_;
+    if (viewed && viewport_ == nullptr)
+      viewport_ = wp_viewporter_get_viewport(wayland_.viewporter(), surface_);
+    if (viewport_ != nullptr && stretched_ != stretchedBefore_) {
+      // A stretched picture shows its middle (its source); others all of theirs.
+      const wl_fixed_t at = wl_fixed_from_int(stretched_ ? 1 : -1);
+      const wl_fixed_t side = wl_fixed_from_int(stretched_ ? kStretchedSide - 2 : -1);
+      wp_viewport_set_source(viewport_, at, at, side, side);
       stretchedBefore_ = stretched_;
+    }
+    wl_surface_set_buffer_scale(surface_, viewed ? 1 : whole);
+    if (viewed) {
       wp_viewport_set_destination(viewport_, logical_.width(), logical_.height());
+    } else if (viewport_ != nullptr) {
+      wp_viewport_set_destination(viewport_, -1, -1);
     }
     wl_surface_attach(surface_, pending_->buffer(), 0, 0);
     shownSize_ = pending_->image().size();

@@ -61,13 +61,12 @@ FrameWatch::Actions FrameWatch::lookAtFrame(bool reframed, const Frame& now,
   // around a client of the window's size. One such look alone may have
   // come between the window manager's resizes of the client and of the
   // frame.
-  const bool sameSize = now.width == before.width && now.height == before.height;
-  const QSize client(now.width - now.left - now.right, now.height - now.top - now.bottom);
-  const QSize clientBefore(before.width - before.left - before.right,
-                           before.height - before.top - before.bottom);
   if (!reframed && !sameSides && !now.fromExtents && !oversized_) {
+    const auto client = [](const Frame& f) {
+      return QSize(f.width - f.left - f.right, f.height - f.top - f.bottom);
+    };
     const bool keptSize =
-        sameSize && client != clientBefore &&
+        now.width == before.width && now.height == before.height && client(now) != client(before) &&
         (now.width > progress.outer.width() || now.height > progress.outer.height());
     keptSizeLooks_ = keptSize ? keptSizeLooks_ + 1 : 0;
     if (keptSizeLooks_ == 2) oversized_ = actions.oversized = true;
