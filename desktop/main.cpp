@@ -154,17 +154,6 @@ int run(int argc, char** argv, const Wanted& wanted) {
 
 }  // namespace
 
-// A window id as xscreensaver gives it (0x hexadecimal or decimal); nullopt
-// for anything else.
-std::optional<std::uint32_t> windowId(const char* text) {
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long id = std::strtoul(text, &end, 0);
-  if (errno != 0 || end == text || *end != 0 || id == 0 || id > 0xffffffffUL || *text == '-')
-    return std::nullopt;
-  return static_cast<std::uint32_t>(id);
-}
-
 int main(int argc, char** argv) {
   Wanted wanted;
   std::string& monitor = wanted.monitor;
@@ -182,7 +171,7 @@ int main(int argc, char** argv) {
     if (arg.starts_with("-") && (bare == "window-id" || bare.starts_with("window-id="))) {
       const char* value = bare == "window-id" ? (i + 1 < argc ? argv[++i] : "")
                                               : argv[i] + (arg.size() - bare.size()) + 10;
-      const std::optional<std::uint32_t> id = windowId(value);
+      const std::optional<std::uint32_t> id = window_mode::windowIdOf(value);
       if (!id) {
         std::fprintf(stderr,
                      "zopzap: --window-id needs a window's id, as 0x2a00003 (zopzap --help)\n");

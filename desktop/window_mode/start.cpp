@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,22 +18,20 @@
 
 #include "desktop/startup.h"
 #include "window_mode/window_mode_program.h"
+#include "x11/reply.h"
 #include "x11/start.h"
 #include "x11/xcb_connection.h"
 
 namespace window_mode {
 namespace {
 
-xcb_connection_t* qtConnection() {
-  return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
+using x11::qtConnection;
 
 // The size of window `id`; nullopt where there is no such window.
 std::optional<QSize> sizeOf(std::uint32_t id) {
   xcb_connection_t* c = qtConnection();
   xcb_generic_error_t* error = nullptr;
-  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
-      xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error), &std::free);
+  const auto g = x11::own(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error));
   std::free(error);
   if (!g) return std::nullopt;
   return QSize(g->width, g->height);
@@ -42,13 +41,9 @@ std::optional<QSize> sizeOf(std::uint32_t id) {
 // the root window. Nullopt, with the reason said, for a name that is no id.
 std::optional<std::uint32_t> rootTarget() {
   if (const char* named = std::getenv("XSCREENSAVER_WINDOW"); named != nullptr && *named != 0) {
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(named, &end, 0);
-    if (*end != 0 || id == 0 || id > 0xffffffffUL) {
-      std::fprintf(stderr, "zopzap: XSCREENSAVER_WINDOW is %s, not a window id\n", named);
-      return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(id);
+    const std::optional<std::uint32_t> id = windowIdOf(named);
+    if (!id) std::fprintf(stderr, "zopzap: XSCREENSAVER_WINDOW is %s, not a window id\n", named);
+    return id;
   }
   return xcb_setup_roots_iterator(xcb_get_setup(qtConnection())).data->root;
 }
@@ -80,6 +75,15 @@ class DestroyWatch final : public QAbstractNativeEventFilter {
 
 }  // namespace
 
+std::optional<std::uint32_t> windowIdOf(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long id = std::strtoul(text, &end, 0);
+  if (errno != 0 || end == text || *end != 0 || id == 0 || id > 0xffffffffUL || *text == '-')
+    return std::nullopt;
+  return static_cast<std::uint32_t>(id);
+}
+
 int runWindowMode(int argc, char** argv, const std::optional<Into>& into) {
   if (const std::string why = x11::displayUnreachable(); !why.empty()) {
     std::fprintf(stderr, "zopzap: the show in one window needs an X11 display, and %s\n",
@@ -87,9 +91,7 @@ int runWindowMode(int argc, char** argv, const std::optional<Into>& into) {
     return 1;
   }
   desktop::setUpProcess();
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
+  x11::useQtXcbPlatform();
   // The view puts a few small rectangles a tick: through shared memory each
   // flush waits for the server's word that it is done with it, a wake-up
   // more (91 a second against 72 without).

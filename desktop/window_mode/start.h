@@ -19,4 +19,8 @@ struct Into {
 
 int runWindowMode(int argc, char** argv, const std::optional<Into>& into);
 
+// A window's id as xscreensaver gives it (0x hexadecimal, or decimal);
+// nullopt for anything else.
+std::optional<std::uint32_t> windowIdOf(const char* text);
+
 }  // namespace window_mode

@@ -89,17 +89,26 @@ double WindowModeProgram::scaleFor(Kind kind, QSize size) {
                    size.height() / double(kLeastScreensaverCourt.height())});
 }
 
+QSize WindowModeProgram::takeWindowSize(QSize window) {
+  // A screensaver's window that grows past the least court is drawn at one
+  // pixel a court pixel, one smaller scaled down whole.
+  const double scale = scaleFor(kind_, window);
+  view_->setScale(scale);
+  const QSize court(static_cast<int>(window.width() / scale + 1e-9),
+                    static_cast<int>(window.height() / scale + 1e-9));
+  runLocked([this, court, scale, window]() REQUIRES(lock_) {
+    shared_.court = court;
+    shared_.scale = scale;
+    if (shared_.put && shared_.picture.size() != window)
+      shared_.picture = QImage(window, QImage::Format_RGB32);
+  });
+  return court;
+}
+
 void WindowModeProgram::start(QSize size) {
   const auto armed = std::chrono::steady_clock::now();
-  const double scale = scaleFor(kind_, size);
-  view_->setScale(scale);
-  {
-    const desktop::MutexLock held(lock_);
-    shared_.court = QSize(static_cast<int>(size.width() / scale + 1e-9),
-                          static_cast<int>(size.height() / scale + 1e-9));
-    shared_.scale = scale;
-    if (shared_.put) shared_.picture = QImage(size, QImage::Format_RGB32);
-  }
+  takeWindowSize(size);
+  const double scale = view_->scale();
   view_->resize(size);
   barTimer_.start();
   runLocked([this, armed, scale]() REQUIRES(lock_) {
@@ -192,19 +201,7 @@ void WindowModeProgram::openBox(const std::string& text) {
 }
 
 void WindowModeProgram::viewResized(QSize window) {
-  // A screensaver's window that grows past the least court is drawn at one
-  // pixel a court pixel, one smaller scaled down whole.
-  const double scale = scaleFor(kind_, window);
-  view_->setScale(scale);
-  const QSize court(static_cast<int>(window.width() / scale + 1e-9),
-                    static_cast<int>(window.height() / scale + 1e-9));
-  runLocked([this, court, scale, window]() REQUIRES(lock_) {
-    shared_.court = court;
-    shared_.scale = scale;
-    if (shared_.put && shared_.picture.size() != window)
-      shared_.picture = QImage(window, QImage::Format_RGB32);
-  });
-  desktopResized(court);
+  desktopResized(takeWindowSize(window));
   runLocked([this]() REQUIRES(lock_) { redraw(QRegion()); });
 }
 

@@ -83,6 +83,9 @@ class WindowModeProgram final : public desktop::Program {
   void openBox(const std::string& text) EXCLUDES(lock_) override;
   // The view is `window` pixels large now: its scale and the court follow.
   void viewResized(QSize window) EXCLUDES(lock_);
+  // The view's scale, the court and the program's picture for a view of
+  // `window` pixels; the court.
+  QSize takeWindowSize(QSize window) EXCLUDES(lock_);
   // The scene now, and `changed` (court pixels, null for all) drawn again.
   void redraw(const QRegion& changed) REQUIRES(lock_);
   recorder::ShowScene scene() const REQUIRES(lock_);

@@ -84,7 +84,7 @@ std::string caughtStderr(Work work) {
 // that lives as long as the connection: a show that ends, however it ends,
 // lets it go.
 bool anotherShowRuns() {
-  xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  xcb_connection_t* c = qtConnection();
   // The X screen DISPLAY names (":0.1"), as xcb_connect takes it.
   int number = 0;
   char* host = nullptr;
@@ -134,6 +134,16 @@ std::string displayUnreachable() {
   return std::string(display) + " cannot be opened";
 }
 
+void useQtXcbPlatform() {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
+xcb_connection_t* qtConnection() {
+  return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
 int runShow(int argc, char** argv, const std::string& waylandWhy, const std::string& monitor) {
   if (const std::string why = displayUnreachable(); !why.empty()) {
     if (waylandWhy.empty() && why.starts_with("the X server")) {
@@ -149,13 +159,10 @@ int runShow(int argc, char** argv, const std::string& waylandWhy, const std::str
   }
   desktop::setUpProcess(onConnectionBroken);
   // Global window positions exist on X11 only; on Wayland we run on XWayland.
-  qputenv("QT_QPA_PLATFORM", "xcb");
   // Court pixels are Qt's device-independent pixels: on a screen scaled by
   // the desktop (Xft.dpi) or by the user (QT_SCALE_FACTOR,
   // QT_SCREEN_SCALE_FACTORS), everything is drawn that much larger.
-  // Nothing here draws with OpenGL; loading it would cost megabytes.
-  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
+  useQtXcbPlatform();
   QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
   if (!monitor.empty()) {

@@ -3,12 +3,20 @@
 // xcb platform, the X11Program shown and run until it ends.
 #pragma once
 
+#include <xcb/xcb.h>
+
 #include <string>
 
 namespace x11 {
 
 // Why no X11 display can be reached (Qt would abort there); empty if one can.
 std::string displayUnreachable();
+
+// Qt on its xcb platform, without OpenGL (nothing here draws with it, and
+// loading it would cost megabytes). REQUIRES: before the QApplication.
+void useQtXcbPlatform();
+// Qt's connection to the X server. REQUIRES: a QApplication on xcb.
+xcb_connection_t* qtConnection();
 
 // Runs the show on the X11 display DISPLAY names; the exit status, every
 // failure said in one line on stderr. `waylandWhy` says why the Wayland

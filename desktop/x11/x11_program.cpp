@@ -11,15 +11,10 @@
 #include <vector>
 
 #include "show/timeline.h"
+#include "x11/start.h"
 
 namespace x11 {
-namespace {
-
-xcb_connection_t* qtConnection() {
-  return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture,
                        std::string monitor)
