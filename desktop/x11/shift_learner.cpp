@@ -77,6 +77,10 @@ bool ShiftLearner::recheck(const PlacementAnswer& news) {
   if (!agreeing(news.shift, 2)) return false;
   seen_ = 0;
   shift_ = news.shift;
+  // Watched anew, as a shift just learnt: one changed late in the watch
+  // (windowlab, holding a frame inside the screen, once seemed to put the
+  // puck's client area where asked, 7 s after the start) would else stay.
+  rechecksLeft_ = kRechecks;
   return true;
 }
 

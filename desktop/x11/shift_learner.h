@@ -36,7 +36,8 @@ PlacementAnswer placementAnswer(QPoint asked, QPoint outerCorner, const Frame& f
 // few places asked, newest first. After that, kRechecks looks more are
 // watched: two in a row that tell another shift than the one learnt change
 // it (fvwm has gone over from the client area where asked to the frame, and
-// back, a second after it first placed a window).
+// back, a second after it first placed a window), and the shift so changed
+// is watched for kRechecks looks again.
 class ShiftLearner {
  public:
   // The window was framed anew: the shift is none until learnt again.

@@ -110,6 +110,32 @@ TEST(Placement, TheShiftIsLearntForAFrameOfTheTreeOrUnseenThereAndGivenUpAfterTw
   EXPECT_FALSE(learner.learning());
 }
 
+// A shift the watch changes is watched for as long again: a change late in
+// the watch, wrong, is mended by the looks after it.
+TEST(Placement, AShiftChangedWhileWatchedIsWatchedAnew) {
+  Frame lab;  // windowlab's from the tree: a 2-pixel border, the title inside
+  lab.left = lab.right = lab.bottom = 2;
+  lab.top = 27;
+  lab.border = 2;
+  ShiftLearner learner;
+  learner.reframed(lab);
+  EXPECT_TRUE(lookAt(learner, {100, 100}, {98, 98}, lab));  // the inside corner where asked
+  ASSERT_EQ(learner.shift(), QPoint(2, 2));
+  ASSERT_FALSE(learner.learning());
+  int place = 100;
+  for (int look = 0; look < 18; ++look, place += 10)
+    EXPECT_FALSE(lookAt(learner, {place, 100}, {place - 2, 98}, lab));
+  // The last two looks of the watch seem to tell the client area where asked.
+  EXPECT_FALSE(lookAt(learner, {place, 100}, {place - 2, 73}, lab));
+  EXPECT_TRUE(lookAt(learner, {place + 10, 100}, {place + 8, 73}, lab));
+  EXPECT_EQ(learner.shift(), QPoint(2, 27));
+  EXPECT_TRUE(learner.watching()) << "not watched after the change";
+  // The frame where asked, inside corner and all: the shift goes back.
+  EXPECT_FALSE(lookAt(learner, {place + 20, 127}, {place + 18, 125}, lab));
+  EXPECT_TRUE(lookAt(learner, {place + 30, 127}, {place + 28, 125}, lab));
+  EXPECT_EQ(learner.shift(), QPoint(2, 2));
+}
+
 TEST(Placement, TheShiftIsLearntFromAnswersToOlderRequests) {
   // fvwm on a busy machine: the frame follows the puck's requests ten
   // behind, the client area where each was asked.
