@@ -1,5 +1,6 @@
 // The pictures embedded in the program (a Qt resource) and their loading:
-// BMP and ICO through QtGui's image readers, the dancer through gif::decodeGif.
+// BMP through QtGui's built-in reader, ICO by decodeIcon (Qt's reader is a
+// plugin, a library more to load at start), the dancer through gif::decodeGif.
 // Callers: the desktop program, the recorder and the tests. Never draws on
 // screen.
 #pragma once
@@ -33,6 +34,11 @@ struct LoadedImage {
 
 // Decodes a BMP or ICO asset. An error names the asset and what failed.
 LoadedImage loadImage(Asset asset);
+
+// The first image of an icon file, uncompressed with 1, 4 or 8 bits a
+// pixel (the program's own icon has 4), as ARGB32, its mask's pixels
+// transparent; a null image, with `error` saying why, where it cannot.
+QImage decodeIcon(const QByteArray& ico, std::string* error);
 
 // Decodes the dancer. Fails on any damage the decoder reports, a warning
 // about a dropped frame included: that is a corrupt build, not a user error.

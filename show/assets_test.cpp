@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColor>
+#include <QImageReader>
 #include <set>
 
 #include "gif/compose.h"
@@ -253,6 +255,114 @@ TEST(OtherAssets, PuckButtonAndIconHaveTheirFormats) {
     EXPECT_EQ(QColor(img.pixel(25, top + 1)), navy);
     EXPECT_EQ(QColor(img.pixel(10, top + 1)), blue);
     EXPECT_EQ(QColor(img.pixel(10, top + 3)), QColor(0, 0, 0));  // shadow row
+  }
+}
+
+// An icon file of one `width` x `height` image of `bits` (1, 4 or 8) bits a
+// pixel, each pixel's palette index `colourOf(x, y)`, transparent where
+// `masked(x, y)`; bottom row first, as the format stores it.
+template <typename Colour, typename Masked>
+QByteArray iconFile(int width, int height, int bits, Colour colourOf, Masked masked) {
+  QByteArray dib;
+  const auto put = [&dib](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) dib.append(static_cast<char>(v >> (8 * i) & 0xff));
+  };
+  const int colours = 1 << bits;
+  put(40, 4), put(width, 4), put(2 * height, 4), put(1, 2), put(bits, 2), put(0, 4);
+  put(0, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+  for (int i = 0; i < colours; ++i) put(0x00102030u * i & 0xffffff, 4);  // B, G, R, 0
+  const auto rows = [&](int bitsEach, auto valueAt) {
+    for (int y = height - 1; y >= 0; --y) {
+      QByteArray row((width * bitsEach + 31) / 32 * 4, '\0');
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t v = valueAt(x, y);
+        const int at = x * bitsEach;
+        row[at / 8] = static_cast<char>(row[at / 8] | v << (8 - bitsEach - at % 8));
+      }
+      dib.append(row);
+    }
+  };
+  rows(bits, colourOf);
+  rows(1, [&](int x, int y) { return masked(x, y) ? 1u : 0u; });
+  QByteArray ico;
+  const auto putIco = [&ico](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) ico.append(static_cast<char>(v >> (8 * i) & 0xff));
+  };
+  putIco(0, 2), putIco(1, 2), putIco(1, 2);
+  putIco(width & 0xff, 1), putIco(height & 0xff, 1), putIco(colours & 0xff, 1), putIco(0, 1);
+  putIco(1, 2), putIco(bits, 2), putIco(dib.size(), 4), putIco(22, 4);
+  return ico + dib;
+}
+
+// What Qt's own icon reader (a plugin) makes of `ico`, as ARGB32.
+QImage qtReadsIcon(QByteArray ico) {
+  QBuffer buffer(&ico);
+  return QImageReader(&buffer, "ico").read().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The program's icon decoder gives what Qt's icon plugin gives, pixel for
+// pixel, transparency included, and refuses damaged files with a reason.
+TEST(IconDecoder, MatchesQtsIconReader) {
+  struct Case {
+    const char* name;
+    QByteArray ico;
+  };
+  const auto diagonal = [](int x, int y) { return (x + y) % 3 == 0; };
+  const Case cases[] = {
+      {"the program's icon", assetBytes(Asset::MainIcon)},
+      {"4 bits, odd width, masked",
+       iconFile(
+           5, 3, 4, [](int x, int y) { return (x + 2 * y) % 16; }, diagonal)},
+      {"1 bit, 33 wide (two mask words)",
+       iconFile(
+           33, 2, 1, [](int x, int) { return x % 2; }, diagonal)},
+      {"8 bits", iconFile(
+                     7, 7, 8, [](int x, int y) { return x * 7 + y; }, diagonal)},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const QImage ours = decodeIcon(c.ico, &error);
+    const QImage qts = qtReadsIcon(c.ico);
+    ASSERT_FALSE(qts.isNull()) << c.name;
+    ASSERT_FALSE(ours.isNull()) << c.name << ": " << error;
+    ASSERT_EQ(ours.size(), qts.size()) << c.name;
+    for (int y = 0; y < qts.height(); ++y) {
+      for (int x = 0; x < qts.width(); ++x) {
+        const QRgb a = ours.pixel(x, y), b = qts.pixel(x, y);
+        // A transparent pixel's colour is no part of the picture.
+        if (qAlpha(b) == 0)
+          EXPECT_EQ(qAlpha(a), 0) << c.name << " at " << x << "," << y;
+        else
+          EXPECT_EQ(a, b) << c.name << " at " << x << "," << y;
+      }
+    }
+  }
+
+  const QByteArray good = assetBytes(Asset::MainIcon);
+  QByteArray deep = good;
+  deep[22 + 14] = 24;  // 24 bits a pixel: Qt's reader would ignore the mask
+  QByteArray outside = good;
+  outside[18] = static_cast<char>(0xf0);  // the image's offset
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* said;
+  } damaged[] = {{"empty", {}, "not an icon"},
+                 {"a cursor", QByteArray(good).replace(2, 1, "\2"), "not an icon"},
+                 {"its mask cut short", good.left(good.size() - 1), "outside"},
+                 {"image offset past the end", outside, "outside"},
+                 {"24 bits", deep, "only uncompressed"},
+                 {"no mask at all",
+                  [&] {
+                    QByteArray b = good.left(good.size() - 128);
+                    b[14] = static_cast<char>(b[14] - 128);  // the entry's size
+                    return b;
+                  }(),
+                  "mask is cut short"}};
+  for (const auto& d : damaged) {
+    std::string error;
+    EXPECT_TRUE(decodeIcon(d.bytes, &error).isNull()) << d.name;
+    EXPECT_NE(error.find(d.said), std::string::npos) << d.name << ": " << error;
   }
 }
 
