@@ -23,20 +23,38 @@ std::vector<QImage> PuckAnimation::repeatingBoxes() const {
     if (frame.disposal == gif::Disposal::Previous) return {};
   }
   const std::size_t count = dancer_.frames.size();
+  // A frame that covers the whole canvas with opaque pixels leaves the
+  // same canvas at each of its turns, whatever came before: where one is
+  // in the loop, its second turn is the state come back, and no canvas
+  // need be kept to find it (the dancer's first frame is one, and the five
+  // canvases are 2.6 MB).
+  std::vector<bool> covers(count);
+  bool loopHasCover = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const gif::GifFrame& f = dancer_.frames[i];
+    covers[i] = f.rect.left == 0 && f.rect.top == 0 && f.rect.width == dancer_.width &&
+                f.rect.height == dancer_.height &&
+                (!f.transparentIndex || std::find(f.indices.begin(), f.indices.end(),
+                                                  *f.transparentIndex) == f.indices.end());
+    loopHasCover = loopHasCover || (covers[i] && i >= dancer_.loopFrame);
+  }
   std::vector<QImage> boxes(count);
+  std::vector<bool> seen(count);
   std::vector<std::optional<gif::Canvas>> firstCanvas(count);
   gif::Composer composer(dancer_);
   gif::FrameSchedule ahead(dancer_);
   std::size_t index = ahead.start(0);
   for (std::size_t turn = 0; turn <= 3 * count; ++turn) {
+    if (seen[index] && covers[index]) return boxes;
     composer.paint(index);
     const QImage box = boxOf(composer.canvas());
-    if (!firstCanvas[index]) {
+    if (!seen[index]) {
+      seen[index] = true;
       boxes[index] = box;
-      firstCanvas[index] = composer.canvas();
+      if (!loopHasCover) firstCanvas[index] = composer.canvas();
     } else if (box != boxes[index]) {
       return {};
-    } else if (composer.canvas() == *firstCanvas[index]) {
+    } else if (!loopHasCover && composer.canvas() == *firstCanvas[index]) {
       return boxes;
     }
     if (!ahead.nextDue()) return boxes;  // it stops: every turn was looked at

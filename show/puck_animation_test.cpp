@@ -95,5 +95,26 @@ TEST(PuckAnimation, AFrameThatLetsTheCanvasShowThroughNamesNoPictureItDoesNotSho
   }
 }
 
+TEST(PuckAnimation, ALoopAfterAFrameThatCoversTheCanvasStillNamesItsPictures) {
+  // A 2 x 1 screen: frame 0 covers it red, and the loop starts after it,
+  // with frame 1 painting the left pixel blue and frame 2 red again. The
+  // covering frame never comes back, yet the loop's states do.
+  const std::vector<Rgb> palette = {{255, 0, 0}, {0, 0, 255}};
+  const gif::GifResult a = gif::decodeGif(GifBuilder(2, 1, palette)
+                                              .control(1, 10)
+                                              .image(0, 0, 2, 1, {0, 0})
+                                              .loop(0)
+                                              .control(1, 10)
+                                              .image(0, 0, 1, 1, {1})
+                                              .control(1, 10)
+                                              .image(0, 0, 1, 1, {0})
+                                              .trailer()
+                                              .bytes());
+  ASSERT_TRUE(a.ok()) << a.error;
+  ASSERT_EQ(a.animation.loopFrame, 1u);
+  const auto names = playAndCheck(a.animation, 9, 1);
+  EXPECT_TRUE(names.back().has_value());
+}
+
 }  // namespace
 }  // namespace show
