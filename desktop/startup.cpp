@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 
 namespace desktop {
@@ -75,6 +77,13 @@ bool Pictures::ok() const {
     }
   }
   return true;
+}
+
+std::future<gif::GifResult> decodeDancerAside() {
+  return std::async(std::launch::async, [bytes = show::assetBytes(show::Asset::Dancer)] {
+    return show::decodeDancer(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                        static_cast<std::size_t>(bytes.size())));
+  });
 }
 
 int sayNoMonitorNamed(const std::string& monitor, const std::string& names) {

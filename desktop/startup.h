@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "desktop/program.h"
@@ -31,12 +32,22 @@ int terminationFd();
 // the process to one heap, as its threads wake some twenty times a second.
 void setUpProcess(std::function<bool(QtMsgType, const QString&)> first = {});
 
-// The pictures the show needs, loaded.
+// The dancer's bytes, read now, decoded on a thread of their own: started
+// before QApplication, the decoding (some 2 ms) runs beside the toolkit's
+// start instead of before the first window. The thread touches nothing of
+// Qt's (Qt's image readers are not safe beside QApplication's start).
+// After setUpProcess, whose one heap the thread shares.
+std::future<gif::GifResult> decodeDancerAside();
+
+// The pictures the show needs, loaded; the dancer waited for.
 struct Pictures {
+  Pictures() : dancer(show::loadDancer()) {}
+  explicit Pictures(std::future<gif::GifResult> decoding) : dancer(decoding.get()) {}
+
   show::LoadedImage icon = show::loadImage(show::Asset::MainIcon);
   show::LoadedImage green = show::loadImage(show::Asset::SpGreen);
   show::LoadedImage red = show::loadImage(show::Asset::SpRed);
-  gif::GifResult dancer = show::loadDancer();
+  gif::GifResult dancer;
   // Whether all loaded; false, with the reason said on stderr, where one
   // is corrupt.
   bool ok() const;

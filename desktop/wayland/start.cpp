@@ -67,13 +67,14 @@ int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> composi
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // The output's scale is checked once the compositor has chosen the
   // output (LayerShellProgram::start).
+  auto decoding = desktop::decodeDancerAside();
   QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
   QApplication::setStyle("Fusion");
   // No widget is shown on a screen of Qt's: the "About" box, the only one
   // Qt shows, is not the last window when it closes.
   QApplication::setQuitOnLastWindowClosed(false);
-  const desktop::Pictures pictures;
+  const desktop::Pictures pictures(std::move(decoding));
   if (!pictures.ok()) return 1;
   LayerShellProgram program(std::move(compositor), pictures.dancer.animation,
                             pictures.green.image.size(), pictures.red.image.size(), output);

@@ -96,6 +96,7 @@ int runWindowMode(int argc, char** argv, const std::optional<Into>& into) {
   // flush waits for the server's word that it is done with it, a wake-up
   // more (91 a second against 72 without).
   if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+  auto decoding = desktop::decodeDancerAside();
   QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
   std::optional<std::uint32_t> target;
@@ -111,7 +112,7 @@ int runWindowMode(int argc, char** argv, const std::optional<Into>& into) {
       return 1;
     }
   }
-  const desktop::Pictures pictures;
+  const desktop::Pictures pictures(std::move(decoding));
   if (!pictures.ok()) return 1;
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(pictures.icon.image)));
   using Kind = WindowModeProgram::Kind;

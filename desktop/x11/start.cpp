@@ -163,6 +163,7 @@ int runShow(int argc, char** argv, const std::string& waylandWhy, const std::str
   // the desktop (Xft.dpi) or by the user (QT_SCALE_FACTOR,
   // QT_SCREEN_SCALE_FACTORS), everything is drawn that much larger.
   useQtXcbPlatform();
+  auto decoding = desktop::decodeDancerAside();
   QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
   if (!monitor.empty()) {
@@ -176,7 +177,7 @@ int runShow(int argc, char** argv, const std::string& waylandWhy, const std::str
     std::fprintf(stderr, "zopzap: %s\n", unfit.c_str());
     return 1;
   }
-  const desktop::Pictures pictures;
+  const desktop::Pictures pictures(std::move(decoding));
   if (!pictures.ok()) return 1;
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(pictures.icon.image)));
   X11Program program(pictures.dancer.animation, pictures.green.image.size(),
