@@ -40,15 +40,12 @@ fail() {
 }
 
 mkdir -p "$work/run"
+# shellcheck source-path=SCRIPTDIR source=as_nobody.sh
+. "$(dirname "$0")/as_nobody.sh"
 as=()
 session=(env -i PATH="$PATH" HOME="$work/run" XDG_RUNTIME_DIR="$work/run")
 if [ "$compositor" = sway ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    chown 65534:65534 "$work/run"
-    as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-    cp "$bin" "$pointer" "$work/"
-    bin=$work/$(basename "$bin") pointer=$work/$(basename "$pointer")
-  fi
+  as_nobody "$work/run" "$work" bin pointer
   chmod 700 "$work/run"
   cat >"$work/config" <<EOF
 output HEADLESS-1 mode ${w}x${h} scale $scale

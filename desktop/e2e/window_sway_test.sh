@@ -10,14 +10,10 @@ bin=$1
 work=$(mktemp -d)
 chmod 755 "$work"
 mkdir -m 700 "$work/run"
+# shellcheck source-path=SCRIPTDIR source=as_nobody.sh
+. "$(dirname "$0")/as_nobody.sh"
 as=()
-if [ "$(id -u)" -eq 0 ]; then
-  chown 65534:65534 "$work/run"
-  as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  cp "$bin" "$work/zopzap"
-  chmod 755 "$work/zopzap"
-  bin=$work/zopzap
-fi
+as_nobody "$work/run" "$work" bin
 sway_pid=""
 trap '[ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 fail() {
