@@ -2,6 +2,8 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
+
 namespace gif {
 namespace {
 
@@ -19,9 +21,111 @@ ColorMapObject* mapOf(const std::vector<Argb>& palette) {
   return GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
 }
 
+// The bits of a table of `size` entries, as the image data's code size:
+// at least 2.
+int bitsOf(std::size_t size) {
+  int bits = 2;
+  while ((std::size_t{1} << bits) < size) ++bits;
+  return bits;
+}
+
 std::string failed(const char* what, int error) {
   const char* text = GifErrorString(error);
   return std::string(what) + ": " + (text != nullptr ? text : "unknown GIF error");
+}
+
+// GIF's LZW coding of one image, as giflib's encoder does it (a string not
+// in the table sends its prefix's code and enters the table as the next
+// code, or at 4095 codes the table begins anew; the code width grows as
+// giflib grows it), but where a pixel is free, either its index or the
+// transparent one continues the string being coded: the index where it
+// does, else the transparent one where that does, else the index.
+class LzwCoder {
+ public:
+  // The image's data: the codes packed from the low bits, as one byte
+  // stream (the caller cuts it into sub-blocks).
+  const std::vector<std::uint8_t>& code(const GifFrameOut& f, int codeSize,
+                                        std::uint8_t transparent);
+
+ private:
+  void put(int code);
+  void clearTable();
+
+  // The code of each string (prefix code << 8 | index) plus one; 0: none.
+  std::vector<std::uint16_t> codes_ = std::vector<std::uint16_t>(std::size_t{4096} * 256);
+  std::vector<std::uint32_t> made_;  // the strings in codes_, for clearTable()
+  std::vector<std::uint8_t> bytes_;
+  std::uint64_t pending_ = 0;  // bits not yet in bytes_, from the low end
+  int pendingBits_ = 0, bits_ = 0, next_ = 0, limit_ = 0;
+};
+
+void LzwCoder::clearTable() {
+  for (const std::uint32_t key : made_) codes_[key] = 0;
+  made_.clear();
+}
+
+void LzwCoder::put(int code) {
+  pending_ |= static_cast<std::uint64_t>(code) << pendingBits_;
+  pendingBits_ += bits_;
+  while (pendingBits_ >= 8) {
+    bytes_.push_back(static_cast<std::uint8_t>(pending_));
+    pending_ >>= 8;
+    pendingBits_ -= 8;
+  }
+  // As giflib: wider once the next code would not fit, up to 12 bits.
+  if (next_ >= limit_ && bits_ < 12) limit_ = 1 << ++bits_;
+}
+
+const std::vector<std::uint8_t>& LzwCoder::code(const GifFrameOut& f, int codeSize,
+                                                std::uint8_t transparent) {
+  constexpr int kMaxCode = 4095;
+  const int clear = 1 << codeSize, first = clear + 2;
+  const std::uint8_t mask = static_cast<std::uint8_t>(clear - 1);
+  const auto start = [&] {
+    clearTable();
+    next_ = first;
+    bits_ = codeSize + 1;
+    limit_ = 1 << bits_;
+  };
+  bytes_.clear();
+  pending_ = 0;
+  pendingBits_ = 0;
+  start();
+  put(clear);
+  const std::vector<std::uint8_t>& pixels = f.indices;
+  const bool anyFree = !f.free.empty();
+  std::uint32_t string = pixels[0] & mask;
+  for (std::size_t i = 1; i < pixels.size(); ++i) {
+    std::uint8_t pixel = pixels[i] & mask;
+    std::uint32_t key = string << 8 | pixel;
+    std::uint16_t found = codes_[key];
+    if (found == 0 && anyFree && f.free[i]) {
+      const std::uint32_t other = string << 8 | transparent;
+      if (codes_[other] != 0) {
+        pixel = transparent;
+        key = other;
+        found = codes_[key];
+      }
+    }
+    if (found != 0) {
+      string = found - 1u;
+      continue;
+    }
+    put(static_cast<int>(string));
+    if (next_ >= kMaxCode) {
+      put(clear);
+      start();
+    } else {
+      codes_[key] = static_cast<std::uint16_t>(next_ + 1);
+      made_.push_back(key);
+      ++next_;
+    }
+    string = pixel;
+  }
+  put(static_cast<int>(string));
+  put(clear + 1);  // the end of the data
+  if (pendingBits_ > 0) bytes_.push_back(static_cast<std::uint8_t>(pending_));
+  return bytes_;
 }
 
 }  // namespace
@@ -29,7 +133,7 @@ std::string failed(const char* what, int error) {
 struct GifWriter::Giflib {
   GifFileType* file = nullptr;
   int transparentIndex = 0;
-  std::vector<GifPixelType> row;
+  LzwCoder coder;
 
   ~Giflib() {
     if (file != nullptr) {
@@ -73,6 +177,8 @@ Error GifWriter::open(GifSink sink, int width, int height, const std::vector<Arg
   height_ = height;
   gif_ = std::make_unique<Giflib>();
   gif_->transparentIndex = transparentIndex;
+  globalColours_ = palette.size();
+  globalBits_ = bitsOf(palette.size());
 
   int error = 0;
   auto output = [](GifFileType* file, const GifByteType* data, int length) {
@@ -102,7 +208,8 @@ Error GifWriter::open(GifSink sink, int width, int height, const std::vector<Arg
 Error GifWriter::add(const GifFrameOut& f) {
   if (!error_.empty()) return Error(error_);
   if (f.width <= 0 || f.height <= 0 ||
-      f.indices.size() != static_cast<std::size_t>(f.width) * f.height) {
+      f.indices.size() != static_cast<std::size_t>(f.width) * f.height ||
+      (!f.free.empty() && f.free.size() != f.indices.size())) {
     return fail("a frame's pixels do not fill its rectangle");
   }
   if (f.left < 0 || f.top < 0 || f.left > width_ - f.width || f.top > height_ - f.height) {
@@ -116,6 +223,9 @@ Error GifWriter::add(const GifFrameOut& f) {
         "a frame's palette is not a power of two from 2 to 256 that holds its "
         "transparent index");
   }
+  if (!local && f.transparentIndex >= 0 &&
+      static_cast<std::size_t>(f.transparentIndex) >= globalColours_)
+    return fail("a frame's transparent index is outside the global palette");
   const int transparent = f.transparentIndex >= 0 ? f.transparentIndex : gif_->transparentIndex;
   GifFileType* file = gif_->file;
   const GifByteType control[4] = {(1 << 2) | 1,  // disposal 1, no user input, transparency
@@ -130,13 +240,19 @@ Error GifWriter::add(const GifFrameOut& f) {
   const int described = EGifPutImageDesc(file, f.left, f.top, f.width, f.height, false, map);
   if (map != nullptr) GifFreeMapObject(map);
   if (described == GIF_ERROR) return fail(failed("image", file->Error));
-  for (int y = 0; y < f.height; ++y) {
-    const auto* from = f.indices.data() + static_cast<std::size_t>(y) * f.width;
-    gif_->row.assign(from, from + f.width);
-    if (EGifPutLine(file, gif_->row.data(), f.width) == GIF_ERROR) {
-      return fail(failed("image data", file->Error));
-    }
+  // giflib has written the code size; its own coder is not used: the data
+  // goes as sub-blocks of up to 255 bytes, a block of none ending them.
+  const int codeSize = local ? bitsOf(f.localPalette.size()) : globalBits_;
+  const std::vector<std::uint8_t>& data =
+      gif_->coder.code(f, codeSize, static_cast<std::uint8_t>(transparent));
+  GifByteType block[256];
+  for (std::size_t at = 0; at < data.size(); at += 255) {
+    const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+    block[0] = static_cast<GifByteType>(n);
+    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), n, block + 1);
+    if (EGifPutCodeNext(file, block) == GIF_ERROR) return fail(failed("image data", file->Error));
   }
+  if (EGifPutCodeNext(file, nullptr) == GIF_ERROR) return fail(failed("image data", file->Error));
   return {};
 }
 

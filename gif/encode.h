@@ -27,6 +27,11 @@ struct GifFrameOut {
   // index; empty and -1: the global table and the writer's index.
   std::vector<Argb> localPalette = {};
   int transparentIndex = -1;
+  // Where set (width * height, row by row, or empty for none), the pixel
+  // shows the same whether it is coded as its index or as the transparent
+  // one (it equals what lies below): the writer takes the one that makes
+  // the shorter code.
+  std::vector<bool> free = {};
 };
 
 // Receives the file's bytes in order; returns false if it could not take
@@ -38,7 +43,9 @@ using GifSink = std::function<bool(const std::uint8_t* bytes, std::size_t size)>
 // loop extension with loop count 0, then per frame a graphic control
 // extension (disposal 1, transparency on with the transparent index) and the
 // image without interlacing (with a local colour table where the frame has
-// one), then the trailer. The
+// one), coded by the writer's own LZW coder as giflib would code it, but for
+// the free pixels' choice (an index beyond the table is taken modulo its
+// size, as giflib does), then the trailer. The
 // palette's alpha is ignored. Every call returns its Error; after a failure
 // the writer takes nothing more, and every call returns that failure.
 class GifWriter {
@@ -58,9 +65,9 @@ class GifWriter {
   // 256, or the transparent index is not in it. REQUIRES: called once, first.
   Error open(GifSink sink, int width, int height, const std::vector<Argb>& palette,
              int transparentIndex);
-  // Fails if the indices do not fill the rectangle, the rectangle leaves the
-  // screen, the delay does not fit 16 bits, or a local palette is not of a
-  // power of two from 2 to 256 entries that holds its transparent index.
+  // Fails if the indices do not fill the rectangle (or the free pixels are
+  // given for another size), the rectangle leaves the screen, the delay does not fit 16 bits, or a
+  // local palette is not of a power of two from 2 to 256 entries that holds its transparent index.
   Error add(const GifFrameOut& frame);
   // Writes the trailer and hands the last bytes to the sink.
   Error finish();
@@ -73,6 +80,8 @@ class GifWriter {
   std::unique_ptr<Giflib> gif_;
   GifSink sink_;
   int width_ = 0, height_ = 0;
+  std::size_t globalColours_ = 0;
+  int globalBits_ = 0;  // its size, as a power of two
   std::string error_;
 };
 

@@ -35,6 +35,64 @@ TEST(EncodeGif, WritesWhatTheDecoderReadsBack) {
   }
 }
 
+// The writer's own LZW coder: what it writes, giflib's decoder reads back,
+// from a table of 2 bits to one of 8 that fills (and begins anew) many
+// times over; free pixels come back as themselves or transparent, the
+// others exactly, and the choice codes a frame no longer than without it.
+TEST(EncodeGif, CodesEveryTableSizeAndChoosesOnlyWhereFree) {
+  std::uint32_t seed = 12345;
+  const auto random = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 24;
+  };
+  for (const int bits : {1, 2, 7, 8}) {
+    const std::vector<Argb> palette(std::size_t{1} << bits, 0xff000000u);
+    const int width = 300, height = 200;
+    GifFrameOut frame{0, 0, width, height, 5, {}};
+    for (int i = 0; i < width * height; ++i) {
+      // Noise, and runs that make long strings.
+      frame.indices.push_back(
+          static_cast<std::uint8_t>((i / 997) % 3 == 0 ? random() : (i / 7) % 5) % palette.size());
+    }
+    const EncodeResult encoded = encodeGif(width, height, palette, 0, {frame});
+    ASSERT_TRUE(encoded.ok()) << encoded.error;
+    const GifResult decoded = decodeGif(encoded.bytes);
+    ASSERT_TRUE(decoded.ok()) << bits << " bits: " << decoded.error;
+    ASSERT_EQ(decoded.animation.frames.size(), 1u);
+    EXPECT_EQ(decoded.animation.frames[0].indices, frame.indices) << bits << " bits";
+  }
+
+  // Stripes of 0 and of 2, the transparent index, then stripes of 0 and of
+  // 1, every 2 and 1 free: coded as 2, the 1s continue the strings learnt.
+  const std::vector<Argb> four(4, 0xff000000u);
+  GifFrameOut plain{0, 0, 64, 64, 5, {}};
+  std::vector<bool> free;
+  for (int i = 0; i < 64 * 64; ++i) {
+    const int stripe = i / 3 % 2 == 0 ? 0 : i < 32 * 64 ? 2 : 1;
+    plain.indices.push_back(static_cast<std::uint8_t>(stripe));
+    free.push_back(stripe != 0);
+  }
+  GifFrameOut choosing = plain;
+  choosing.free = free;
+  const EncodeResult without = encodeGif(64, 64, four, 2, {plain});
+  const EncodeResult with = encodeGif(64, 64, four, 2, {choosing});
+  ASSERT_TRUE(without.ok() && with.ok());
+  EXPECT_LT(with.bytes.size(), without.bytes.size());
+  const GifResult decoded = decodeGif(with.bytes);
+  ASSERT_TRUE(decoded.ok()) << decoded.error;
+  const std::vector<std::uint8_t>& got = decoded.animation.frames.at(0).indices;
+  ASSERT_EQ(got.size(), plain.indices.size());
+  int transparent = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (free[i] && got[i] == 2) {
+      transparent += plain.indices[i] != 2;
+    } else {
+      ASSERT_EQ(got[i], plain.indices[i]) << "pixel " << i << (free[i] ? ", free" : "");
+    }
+  }
+  EXPECT_GT(transparent, 0);
+}
+
 TEST(EncodeGif, RefusesWhatItCannotWriteWithAReason) {
   const std::vector<Argb> four(4, 0xff000000u);
   struct Case {
@@ -48,6 +106,8 @@ TEST(EncodeGif, RefusesWhatItCannotWriteWithAReason) {
       {2, std::vector<Argb>(512, 0u), {{0, 0, 1, 1, 5, {0}}}, "power of two"},
       {2, four, {{0, 0, 2, 2, 5, {0, 1, 2}}}, "do not fill"},
       {2, four, {{0, 0, 0, 1, 5, {}}}, "do not fill"},
+      {2, four, {{0, 0, 2, 1, 5, {0, 0}, {}, -1, {true}}}, "do not fill"},
+      {2, four, {{0, 0, 1, 1, 5, {0}, {}, 4}}, "transparent index is outside"},
       {2, four, {{1, 0, 2, 1, 5, {0, 0}}}, "outside the logical screen"},
       {2, four, {{0, 0, 1, 1, 65536, {0}}}, "delay"},
       {65536, four, {{0, 0, 1, 1, 5, {0}}}, "1 to 65535"},

@@ -2,6 +2,8 @@
 
 #include <QRect>
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace recorder {
 namespace {
@@ -12,8 +14,6 @@ constexpr gif::Argb kTransparentKey = 0xffff00ffu;  // never drawn
 // A recording with more colours gives each frame from then on a local
 // table of 256 entries, the transparent key last there.
 constexpr std::size_t kGlobalColours = 128, kLocalColours = 256;
-// A transparent pixel, among a frame's indices until the table is chosen.
-constexpr std::uint8_t kUnchanged = 255;
 
 // A table of `size` entries: the show's colours in the order met, black for
 // the unused entries, the transparent key last.
@@ -21,6 +21,27 @@ std::vector<gif::Argb> tableOf(std::vector<gif::Argb> colours, std::size_t size)
   colours.resize(size, 0xff000000u);
   colours[size - 1] = kTransparentKey;
   return colours;
+}
+
+// The frame's transparent index in a table of `size` entries: the colour
+// that most of its free pixels have and none of the others (those it would
+// make show what lies below), which then codes the same as transparency and
+// lengthens the strings the coder finds; else the key, never drawn.
+int transparentFor(const gif::GifFrameOut& f, std::size_t size) {
+  std::array<bool, 256> drawn{};
+  std::array<std::uint32_t, 256> freeOf{};
+  for (std::size_t i = 0; i < f.indices.size(); ++i) {
+    if (!f.free.empty() && f.free[i]) {
+      ++freeOf[f.indices[i]];
+    } else {
+      drawn[f.indices[i]] = true;
+    }
+  }
+  std::size_t best = size - 1;
+  for (std::size_t c = 0; c + 1 < size; ++c) {
+    if (!drawn[c] && freeOf[c] > freeOf[best]) best = c;
+  }
+  return static_cast<int>(best);
 }
 
 }  // namespace
@@ -60,7 +81,11 @@ void GifRecording::check(const gif::Error& error) {
 std::uint8_t GifRecording::indexOf(QRgb colour) {
   colour |= 0xff000000u;
   const auto found = std::find(palette_.begin(), palette_.end(), colour);
-  if (found != palette_.end()) return static_cast<std::uint8_t>(found - palette_.begin());
+  if (found != palette_.end()) {
+    lastColour_ = colour;
+    lastIndex_ = static_cast<std::uint8_t>(found - palette_.begin());
+    return lastIndex_;
+  }
   if (palette_.size() == kLocalColours - 1) {
     check(gif::Error("it has more than 255 colours"));
     return 0;
@@ -80,41 +105,47 @@ void GifRecording::add(const QImage& frame) {
   QRect changed = frame.rect();
   if (!previous_.isNull()) {
     int left = width_, right = -1, top = height_, bottom = -1;
+    const auto rowBytes = static_cast<std::size_t>(width_) * sizeof(QRgb);
     for (int y = 0; y < height_; ++y) {
       const auto* a = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
       const auto* b = reinterpret_cast<const QRgb*>(previous_.constScanLine(y));
-      for (int x = 0; x < width_; ++x) {
-        if (a[x] == b[x]) continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
+      if (std::memcmp(a, b, rowBytes) == 0) continue;  // most rows: at memory's speed
+      int first = 0, last = width_ - 1;
+      while (a[first] == b[first]) ++first;
+      while (a[last] == b[last]) --last;
+      left = std::min(left, first);
+      right = std::max(right, last);
+      top = std::min(top, y);
+      bottom = y;
     }
     changed = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
   }
-  gif::GifFrameOut out{0, 0, 1, 1, delay_, {kUnchanged}};
+  gif::GifFrameOut out{0, 0, 1, 1, delay_, {}};
   if (!changed.isEmpty()) {
     out = {changed.x(), changed.y(), changed.width(), changed.height(), delay_, {}};
-    out.indices.reserve(static_cast<std::size_t>(changed.width()) * changed.height());
+    const std::size_t pixels = static_cast<std::size_t>(changed.width()) * changed.height();
+    out.indices.reserve(pixels);
+    // A pixel that equals the frame before may be coded as its colour or
+    // as transparent: the writer takes the shorter code.
+    if (!previous_.isNull()) out.free.assign(pixels, false);
+    std::size_t at = 0;
     for (int y = changed.top(); y <= changed.bottom(); ++y) {
       const auto* a = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
       const auto* b =
           previous_.isNull() ? nullptr : reinterpret_cast<const QRgb*>(previous_.constScanLine(y));
-      for (int x = changed.left(); x <= changed.right(); ++x) {
-        out.indices.push_back(b != nullptr && a[x] == b[x] ? kUnchanged : indexOf(a[x]));
+      for (int x = changed.left(); x <= changed.right(); ++x, ++at) {
+        const QRgb colour = a[x] | 0xff000000u;
+        out.indices.push_back(colour == lastColour_ ? lastIndex_ : indexOf(colour));
+        if (b != nullptr && a[x] == b[x]) out.free[at] = true;
       }
     }
   }
   if (!error_.ok()) return;
   // The global table while it holds every colour met, a local one after.
-  if (palette_.size() < kGlobalColours) {
-    std::replace(out.indices.begin(), out.indices.end(), kUnchanged,
-                 static_cast<std::uint8_t>(kGlobalColours - 1));
-  } else {
-    out.localPalette = tableOf(palette_, kLocalColours);
-    out.transparentIndex = static_cast<int>(kLocalColours - 1);
-  }
+  const bool local = palette_.size() >= kGlobalColours;
+  if (local) out.localPalette = tableOf(palette_, kLocalColours);
+  out.transparentIndex = transparentFor(out, local ? kLocalColours : kGlobalColours);
+  if (changed.isEmpty()) out.indices = {static_cast<std::uint8_t>(out.transparentIndex)};
   check(writer_.add(out));
   previous_ = frame.copy();
 }

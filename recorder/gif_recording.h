@@ -1,10 +1,10 @@
 // Records the rendered frames of a show as one animated GIF, frame by frame
 // as they come: a global palette of 127 colours (filled in at the end), and
 // where a show has more, up to 255, a local one for each frame from the
-// first that needs it; each frame the smallest rectangle that changed,
-// unchanged pixels transparent. Memory does not grow with the show's length: a frame goes to
-// the file as it is added, and only the one before it is kept. The file
-// appears whole or not at all (AtomicFile). Callers: zopzap-rally --record.
+// first that needs it; each frame the smallest rectangle that changed, its
+// unchanged pixels transparent or their colour, whichever codes shorter. Memory does not grow with
+// the show's length: a frame goes to the file as it is added, and only the one before it is kept.
+// The file appears whole or not at all (AtomicFile). Callers: zopzap-rally --record.
 #pragma once
 
 #include <QImage>
@@ -58,6 +58,10 @@ class GifRecording {
   gif::GifWriter writer_;
   std::vector<gif::Argb> palette_;
   QImage previous_;
+  // The colour indexOf found last (neighbours are mostly of one colour);
+  // at first none: the colours met are opaque.
+  QRgb lastColour_ = 0;
+  std::uint8_t lastIndex_ = 0;
   gif::Error error_;
 };
 
