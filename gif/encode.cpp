@@ -43,25 +43,39 @@ std::string failed(const char* what, int error) {
 class LzwCoder {
  public:
   // The image's data: the codes packed from the low bits, as one byte
-  // stream (the caller cuts it into sub-blocks).
-  const std::vector<std::uint8_t>& code(const GifFrameOut& f, int codeSize,
+  // stream (the caller cuts it into sub-blocks). `mask`: an index beyond
+  // the table is taken modulo its size, as giflib takes it. REQUIRES: every
+  // index so taken, and `transparent`, below 2^codeSize.
+  const std::vector<std::uint8_t>& code(const GifFrameOut& f, int codeSize, std::uint8_t mask,
                                         std::uint8_t transparent);
 
  private:
   void put(int code);
   void clearTable();
+  // The code of `string` (prefix code << 8 | index) plus one, or 0 where
+  // it is not in the table; `slot`, where given, is where it is or would go.
+  std::uint16_t find(std::uint32_t string, std::size_t* slot = nullptr) const;
 
-  // The code of each string (prefix code << 8 | index) plus one; 0: none.
-  std::vector<std::uint16_t> codes_ = std::vector<std::uint16_t>(std::size_t{4096} * 256);
-  std::vector<std::uint32_t> made_;  // the strings in codes_, for clearTable()
+  // The table: open addressing, twice as many slots as codes, so that it
+  // stays in the processor's cache. A free slot's key is kNone.
+  static constexpr std::size_t kSlots = 8192;
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+  std::vector<std::uint32_t> keys_ = std::vector<std::uint32_t>(kSlots, kNone);
+  std::vector<std::uint16_t> codes_ = std::vector<std::uint16_t>(kSlots);
   std::vector<std::uint8_t> bytes_;
   std::uint64_t pending_ = 0;  // bits not yet in bytes_, from the low end
   int pendingBits_ = 0, bits_ = 0, next_ = 0, limit_ = 0;
 };
 
 void LzwCoder::clearTable() {
-  for (const std::uint32_t key : made_) codes_[key] = 0;
-  made_.clear();
+  std::fill(keys_.begin(), keys_.end(), kNone);
+}
+
+std::uint16_t LzwCoder::find(std::uint32_t string, std::size_t* slot) const {
+  std::size_t at = (string * 2654435761u) >> 19 & (kSlots - 1);
+  while (keys_[at] != kNone && keys_[at] != string) at = (at + 1) & (kSlots - 1);
+  if (slot != nullptr) *slot = at;
+  return keys_[at] == string ? codes_[at] : std::uint16_t{0};
 }
 
 void LzwCoder::put(int code) {
@@ -77,10 +91,9 @@ void LzwCoder::put(int code) {
 }
 
 const std::vector<std::uint8_t>& LzwCoder::code(const GifFrameOut& f, int codeSize,
-                                                std::uint8_t transparent) {
+                                                std::uint8_t mask, std::uint8_t transparent) {
   constexpr int kMaxCode = 4095;
   const int clear = 1 << codeSize, first = clear + 2;
-  const std::uint8_t mask = static_cast<std::uint8_t>(clear - 1);
   const auto start = [&] {
     clearTable();
     next_ = first;
@@ -98,13 +111,13 @@ const std::vector<std::uint8_t>& LzwCoder::code(const GifFrameOut& f, int codeSi
   for (std::size_t i = 1; i < pixels.size(); ++i) {
     std::uint8_t pixel = pixels[i] & mask;
     std::uint32_t key = string << 8 | pixel;
-    std::uint16_t found = codes_[key];
+    std::size_t slot = 0;
+    std::uint16_t found = find(key, &slot);
     if (found == 0 && anyFree && f.free[i]) {
       const std::uint32_t other = string << 8 | transparent;
-      if (codes_[other] != 0) {
+      if (const std::uint16_t code = find(other); code != 0) {
         pixel = transparent;
-        key = other;
-        found = codes_[key];
+        found = code;
       }
     }
     if (found != 0) {
@@ -116,8 +129,8 @@ const std::vector<std::uint8_t>& LzwCoder::code(const GifFrameOut& f, int codeSi
       put(clear);
       start();
     } else {
-      codes_[key] = static_cast<std::uint16_t>(next_ + 1);
-      made_.push_back(key);
+      keys_[slot] = key;
+      codes_[slot] = static_cast<std::uint16_t>(next_ + 1);
       ++next_;
     }
     string = pixel;
@@ -134,6 +147,7 @@ struct GifWriter::Giflib {
   GifFileType* file = nullptr;
   int transparentIndex = 0;
   LzwCoder coder;
+  std::vector<std::uint8_t> image;  // one image's bytes, as written
 
   ~Giflib() {
     if (file != nullptr) {
@@ -235,24 +249,41 @@ Error GifWriter::add(const GifFrameOut& f) {
   if (EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_ERROR) {
     return fail(failed("control extension", file->Error));
   }
-  ColorMapObject* map = local ? mapOf(f.localPalette) : nullptr;
-  if (local && map == nullptr) return fail("out of memory for a frame's palette");
-  const int described = EGifPutImageDesc(file, f.left, f.top, f.width, f.height, false, map);
-  if (map != nullptr) GifFreeMapObject(map);
-  if (described == GIF_ERROR) return fail(failed("image", file->Error));
-  // giflib has written the code size; its own coder is not used: the data
-  // goes as sub-blocks of up to 255 bytes, a block of none ending them.
-  const int codeSize = local ? bitsOf(f.localPalette.size()) : globalBits_;
+  // The image is written here, not by giflib, which would code it from as
+  // many bits as its table has: the code size is the least that holds the
+  // indices it uses (and the transparent one, where pixels are free), 2 at
+  // least; a frame of few colours codes from fewer bits.
+  const std::size_t tableSize = local ? f.localPalette.size() : globalColours_;
+  const std::uint8_t mask = static_cast<std::uint8_t>(tableSize - 1);
+  std::uint8_t highest = f.free.empty() ? 0 : static_cast<std::uint8_t>(transparent);
+  for (const std::uint8_t i : f.indices) highest = std::max<std::uint8_t>(highest, i & mask);
+  const int codeSize = bitsOf(std::size_t{highest} + 1);
+  std::vector<std::uint8_t>& out = gif_->image;
+  out.clear();
+  const auto put16 = [&out](int v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  out.push_back(0x2c);  // image separator
+  put16(f.left), put16(f.top), put16(f.width), put16(f.height);
+  out.push_back(local ? static_cast<std::uint8_t>(0x80 | (bitsOf(tableSize) - 1)) : 0);
+  for (const Argb c : f.localPalette) {
+    out.push_back(static_cast<std::uint8_t>(c >> 16));
+    out.push_back(static_cast<std::uint8_t>(c >> 8));
+    out.push_back(static_cast<std::uint8_t>(c));
+  }
+  out.push_back(static_cast<std::uint8_t>(codeSize));
+  // The data as sub-blocks of up to 255 bytes, a block of none ending them.
   const std::vector<std::uint8_t>& data =
-      gif_->coder.code(f, codeSize, static_cast<std::uint8_t>(transparent));
-  GifByteType block[256];
+      gif_->coder.code(f, codeSize, mask, static_cast<std::uint8_t>(transparent));
   for (std::size_t at = 0; at < data.size(); at += 255) {
     const std::size_t n = std::min<std::size_t>(255, data.size() - at);
-    block[0] = static_cast<GifByteType>(n);
-    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), n, block + 1);
-    if (EGifPutCodeNext(file, block) == GIF_ERROR) return fail(failed("image data", file->Error));
+    out.push_back(static_cast<std::uint8_t>(n));
+    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+               data.begin() + static_cast<std::ptrdiff_t>(at + n));
   }
-  if (EGifPutCodeNext(file, nullptr) == GIF_ERROR) return fail(failed("image data", file->Error));
+  out.push_back(0);
+  if (!sink_(out.data(), out.size())) return fail("image data: the file could not take it");
   return {};
 }
 

@@ -43,8 +43,9 @@ using GifSink = std::function<bool(const std::uint8_t* bytes, std::size_t size)>
 // loop extension with loop count 0, then per frame a graphic control
 // extension (disposal 1, transparency on with the transparent index) and the
 // image without interlacing (with a local colour table where the frame has
-// one), coded by the writer's own LZW coder as giflib would code it, but for
-// the free pixels' choice (an index beyond the table is taken modulo its
+// one), coded by the writer's own LZW coder as giflib would code it, but
+// from the least code size that holds the frame's indices and for the free
+// pixels' choice (an index beyond the table is taken modulo its
 // size, as giflib does), then the trailer. The
 // palette's alpha is ignored. Every call returns its Error; after a failure
 // the writer takes nothing more, and every call returns that failure.

@@ -23,23 +23,22 @@ std::vector<gif::Argb> tableOf(std::vector<gif::Argb> colours, std::size_t size)
   return colours;
 }
 
+// What a frame's pixels have: the indices of those that are not free
+// (`drawn`), and how many free pixels have each index.
+struct IndexUse {
+  std::array<bool, 256> drawn{};
+  std::array<std::uint32_t, 256> freeOf{};
+};
+
 // The frame's transparent index in a table of `size` entries: the colour
 // that most of its free pixels have and none of the others (those it would
 // make show what lies below), which then codes the same as transparency and
-// lengthens the strings the coder finds; else the key, never drawn.
-int transparentFor(const gif::GifFrameOut& f, std::size_t size) {
-  std::array<bool, 256> drawn{};
-  std::array<std::uint32_t, 256> freeOf{};
-  for (std::size_t i = 0; i < f.indices.size(); ++i) {
-    if (!f.free.empty() && f.free[i]) {
-      ++freeOf[f.indices[i]];
-    } else {
-      drawn[f.indices[i]] = true;
-    }
-  }
+// lengthens the strings the coder finds; else the first index none of them
+// has, which keeps the code size down.
+int transparentFor(const IndexUse& use, std::size_t size) {
   std::size_t best = size - 1;
-  for (std::size_t c = 0; c + 1 < size; ++c) {
-    if (!drawn[c] && freeOf[c] > freeOf[best]) best = c;
+  for (std::size_t c = size - 1; c-- > 0;) {
+    if (!use.drawn[c] && use.freeOf[c] >= use.freeOf[best]) best = c;
   }
   return static_cast<int>(best);
 }
@@ -121,6 +120,7 @@ void GifRecording::add(const QImage& frame) {
     changed = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
   }
   gif::GifFrameOut out{0, 0, 1, 1, delay_, {}};
+  IndexUse use;
   if (!changed.isEmpty()) {
     out = {changed.x(), changed.y(), changed.width(), changed.height(), delay_, {}};
     const std::size_t pixels = static_cast<std::size_t>(changed.width()) * changed.height();
@@ -135,8 +135,14 @@ void GifRecording::add(const QImage& frame) {
           previous_.isNull() ? nullptr : reinterpret_cast<const QRgb*>(previous_.constScanLine(y));
       for (int x = changed.left(); x <= changed.right(); ++x, ++at) {
         const QRgb colour = a[x] | 0xff000000u;
-        out.indices.push_back(colour == lastColour_ ? lastIndex_ : indexOf(colour));
-        if (b != nullptr && a[x] == b[x]) out.free[at] = true;
+        const std::uint8_t index = colour == lastColour_ ? lastIndex_ : indexOf(colour);
+        out.indices.push_back(index);
+        if (b != nullptr && a[x] == b[x]) {
+          out.free[at] = true;
+          ++use.freeOf[index];
+        } else {
+          use.drawn[index] = true;
+        }
       }
     }
   }
@@ -144,7 +150,7 @@ void GifRecording::add(const QImage& frame) {
   // The global table while it holds every colour met, a local one after.
   const bool local = palette_.size() >= kGlobalColours;
   if (local) out.localPalette = tableOf(palette_, kLocalColours);
-  out.transparentIndex = transparentFor(out, local ? kLocalColours : kGlobalColours);
+  out.transparentIndex = transparentFor(use, local ? kLocalColours : kGlobalColours);
   if (changed.isEmpty()) out.indices = {static_cast<std::uint8_t>(out.transparentIndex)};
   check(writer_.add(out));
   previous_ = frame.copy();
