@@ -62,6 +62,20 @@ TEST(EncodeGif, CodesEveryTableSizeAndChoosesOnlyWhereFree) {
     EXPECT_EQ(decoded.animation.frames[0].indices, frame.indices) << bits << " bits";
   }
 
+  // A frame of four colours codes from 2 bits whatever the table's size:
+  // the files differ by the global tables alone.
+  {
+    GifFrameOut few{0, 0, 64, 64, 5, {}};
+    for (int i = 0; i < 64 * 64; ++i) few.indices.push_back(static_cast<std::uint8_t>(i / 5 % 4));
+    const EncodeResult small = encodeGif(64, 64, std::vector<Argb>(4, 0xff000000u), 0, {few});
+    const EncodeResult large = encodeGif(64, 64, std::vector<Argb>(256, 0xff000000u), 0, {few});
+    ASSERT_TRUE(small.ok() && large.ok());
+    EXPECT_EQ(large.bytes.size() - small.bytes.size(), (256u - 4u) * 3);
+    const GifResult decoded = decodeGif(large.bytes);
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    EXPECT_EQ(decoded.animation.frames.at(0).indices, few.indices);
+  }
+
   // Stripes of 0 and of 2, the transparent index, then stripes of 0 and of
   // 1, every 2 and 1 free: coded as 2, the 1s continue the strings learnt.
   const std::vector<Argb> four(4, 0xff000000u);
