@@ -19,6 +19,32 @@ namespace {}  // namespace
 X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture,
                        std::string monitor)
     : monitor_(std::move(monitor)), shared_(qtConnection()) {
+  // The atoms the start asks for, in one round trip.
+  shared_.x.internAtoms({"_NET_FRAME_EXTENTS",
+                         "_NET_WM_STATE",
+                         "WM_STATE",
+                         "_E_COMP_FLUSH",
+                         "_E_COMP_DUMP",
+                         "_NET_ACTIVE_WINDOW",
+                         "WM_PROTOCOLS",
+                         "WM_DELETE_WINDOW",
+                         "WM_TAKE_FOCUS",
+                         "_MOTIF_WM_HINTS",
+                         "_NET_WM_STATE_STICKY",
+                         "_NET_WM_STATE_SKIP_TASKBAR",
+                         "_NET_WM_STATE_SKIP_PAGER",
+                         "_NET_WM_STATE_ABOVE",
+                         "_NET_WM_DESKTOP",
+                         "_NET_SUPPORTED",
+                         "_NET_WM_STATE_MAXIMIZED_VERT",
+                         "_NET_WM_STATE_MAXIMIZED_HORZ",
+                         "_NET_WM_STATE_DEMANDS_ATTENTION",
+                         "_NET_WM_STATE_HIDDEN",
+                         "_NET_CLIENT_LIST_STACKING",
+                         "_NET_RESTACK_WINDOW",
+                         "_NET_SUPPORTING_WM_CHECK",
+                         "UTF8_STRING",
+                         "_NET_WM_NAME"});
   // Qt keeps a screen's top-left the same in its own pixels and the X
   // server's; sizes differ by the screen's scale factor.
   const QScreen* screen = screenNamed(monitor_);

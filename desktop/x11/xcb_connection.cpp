@@ -23,6 +23,19 @@ xcb_atom_t XcbConnection::atom(const std::string& name) {
   return atoms_[name] = reply->atom;
 }
 
+void XcbConnection::internAtoms(std::initializer_list<const char*> names) {
+  std::vector<std::pair<std::string, xcb_intern_atom_cookie_t>> asked;
+  for (const char* name : names) {
+    const std::string n = name;
+    if (atoms_.contains(n)) continue;
+    asked.emplace_back(n, xcb_intern_atom(x_, 0, static_cast<std::uint16_t>(n.size()), n.data()));
+  }
+  for (const auto& [name, cookie] : asked) {
+    if (const auto reply = own(xcb_intern_atom_reply(x_, cookie, nullptr)))
+      atoms_[name] = reply->atom;
+  }
+}
+
 void XcbConnection::changeProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                    std::uint8_t format, std::uint32_t count, const void* data) {
   xcb_change_property(x_, XCB_PROP_MODE_REPLACE, window, property, type, format, count, data);

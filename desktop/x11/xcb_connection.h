@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -20,6 +21,9 @@ class XcbConnection final : public Connection {
 
   xcb_window_t root() const override;
   xcb_atom_t atom(const std::string& name) override;
+  // Asks for all of `names` at once, one round trip for them all, so that
+  // atom() has them: each asked alone is a round trip of its own.
+  void internAtoms(std::initializer_list<const char*> names);
   void changeProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                       std::uint8_t format, std::uint32_t count, const void* data) override;
   void deleteProperty(xcb_window_t window, xcb_atom_t property) override;
