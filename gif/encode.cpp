@@ -192,7 +192,6 @@ Error GifWriter::open(GifSink sink, int width, int height, const std::vector<Arg
   gif_ = std::make_unique<Giflib>();
   gif_->transparentIndex = transparentIndex;
   globalColours_ = palette.size();
-  globalBits_ = bitsOf(palette.size());
 
   int error = 0;
   auto output = [](GifFileType* file, const GifByteType* data, int length) {

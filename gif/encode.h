@@ -67,8 +67,10 @@ class GifWriter {
   Error open(GifSink sink, int width, int height, const std::vector<Argb>& palette,
              int transparentIndex);
   // Fails if the indices do not fill the rectangle (or the free pixels are
-  // given for another size), the rectangle leaves the screen, the delay does not fit 16 bits, or a
-  // local palette is not of a power of two from 2 to 256 entries that holds its transparent index.
+  // given for another size), the rectangle leaves the screen, the delay
+  // does not fit 16 bits, a local palette is not of a power of two from 2
+  // to 256 entries that holds its transparent index, or a frame's own
+  // transparent index lies outside the global palette it is coded with.
   Error add(const GifFrameOut& frame);
   // Writes the trailer and hands the last bytes to the sink.
   Error finish();
@@ -81,8 +83,7 @@ class GifWriter {
   std::unique_ptr<Giflib> gif_;
   GifSink sink_;
   int width_ = 0, height_ = 0;
-  std::size_t globalColours_ = 0;
-  int globalBits_ = 0;  // its size, as a power of two
+  std::size_t globalColours_ = 0;  // the global table's size
   std::string error_;
 };
 
