@@ -8,9 +8,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
-#include <span>
 #include <string>
 
 namespace desktop {
@@ -81,8 +79,7 @@ bool Pictures::ok() const {
 
 std::future<gif::GifResult> decodeDancerAside() {
   return std::async(std::launch::async, [bytes = show::assetBytes(show::Asset::Dancer)] {
-    return show::decodeDancer(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                        static_cast<std::size_t>(bytes.size())));
+    return show::decodeDancer(bytes);
   });
 }
 

@@ -38,12 +38,12 @@ std::uint32_t littleEndian(const QByteArray& b, qsizetype at, int bytes) {
 // Reads `bytes` as `format` with the built-in reader alone: Qt otherwise
 // asks every image plugin whether it knows the format, which loads them all
 // (and libjpeg) at every start. The error says what failed.
-QImage readBuiltIn(QByteArray bytes, const char* format, QString* error) {
+QImage readBuiltIn(QByteArray bytes, const char* format, std::string* error) {
   QBuffer buffer(&bytes);
   QImageReader reader(&buffer, format);
   reader.setAutoDetectImageFormat(false);
   QImage image = reader.read();
-  if (image.isNull()) *error = reader.errorString();
+  if (image.isNull()) *error = reader.errorString().toStdString();
   return image;
 }
 
@@ -74,9 +74,8 @@ QImage decodeIcon(const QByteArray& ico, std::string* error) {
   // The colours alone, as the built-in reader takes them.
   const std::int32_t colourRows = height;
   std::memcpy(dib.data() + 8, &colourRows, 4);
-  QString why;
-  QImage image = readBuiltIn(dib, "dib", &why);
-  if (image.isNull()) return fail(why.toStdString());
+  QImage image = readBuiltIn(dib, "dib", error);
+  if (image.isNull()) return image;
   // The mask: one bit a pixel, rows of whole 32-bit words, bottom row first;
   // a set bit is a transparent pixel.
   std::uint32_t colours = littleEndian(dib, 32, 4);
@@ -109,13 +108,10 @@ LoadedImage loadImage(Asset asset) {
   QByteArray bytes = assetBytes(asset);
   if (bytes.isEmpty()) return {{}, std::string("embedded picture ") + e.path + " is missing"};
   std::string error;
-  QString why;
   QImage image = asset == Asset::MainIcon ? decodeIcon(bytes, &error)
-                                          : readBuiltIn(std::move(bytes), e.format, &why);
-  if (image.isNull()) {
-    if (error.empty()) error = why.toStdString();
+                                          : readBuiltIn(std::move(bytes), e.format, &error);
+  if (image.isNull())
     return {{}, std::string("embedded picture ") + e.path + " cannot be read: " + error};
-  }
   return {std::move(image), {}};
 }
 
@@ -127,10 +123,13 @@ gif::GifResult decodeDancer(std::span<const std::uint8_t> bytes) {
   return result;
 }
 
-gif::GifResult loadDancer() {
-  const QByteArray bytes = assetBytes(Asset::Dancer);
+gif::GifResult decodeDancer(const QByteArray& bytes) {
   return decodeDancer(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                 static_cast<std::size_t>(bytes.size())));
+}
+
+gif::GifResult loadDancer() {
+  return decodeDancer(assetBytes(Asset::Dancer));
 }
 
 }  // namespace show

@@ -46,5 +46,8 @@ gif::GifResult loadDancer();
 
 // loadDancer's check on any bytes; the error names the embedded picture.
 gif::GifResult decodeDancer(std::span<const std::uint8_t> bytes);
+// The same of bytes held by Qt. No other Qt call: it may run on a thread
+// of its own while QApplication starts.
+gif::GifResult decodeDancer(const QByteArray& bytes);
 
 }  // namespace show
