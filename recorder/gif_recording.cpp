@@ -10,7 +10,8 @@ namespace {
 
 constexpr gif::Argb kTransparentKey = 0xffff00ffu;  // never drawn
 // The global table: 128 entries, the transparent key last, so that the
-// image data is coded from 7 bits (a show's recording has some 90 colours).
+// image data is coded from 7 bits at most (a show's recording has some 70
+// colours).
 // A recording with more colours gives each frame from then on a local
 // table of 256 entries, the transparent key last there.
 constexpr std::size_t kGlobalColours = 128, kLocalColours = 256;

@@ -2,9 +2,10 @@
 // as they come: a global palette of 127 colours (filled in at the end), and
 // where a show has more, up to 255, a local one for each frame from the
 // first that needs it; each frame the smallest rectangle that changed, its
-// unchanged pixels transparent or their colour, whichever codes shorter. Memory does not grow with
-// the show's length: a frame goes to the file as it is added, and only the one before it is kept.
-// The file appears whole or not at all (AtomicFile). Callers: zopzap-rally --record.
+// unchanged pixels transparent or their colour, whichever codes shorter.
+// Memory does not grow with the show's length: a frame goes to the file as
+// it is added, and only the one before it is kept. The file appears whole
+// or not at all (AtomicFile). Callers: zopzap-rally --record.
 #pragma once
 
 #include <QImage>

@@ -14,7 +14,6 @@
 #include "x11/start.h"
 
 namespace x11 {
-namespace {}  // namespace
 
 X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture,
                        std::string monitor)
