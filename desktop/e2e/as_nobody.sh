@@ -3,8 +3,9 @@
 # to nobody, sets `as` to the command prefix that runs as nobody, and copies
 # each named variable's program into PROGRAMS (a folder nobody can read),
 # the variable then naming the copy; as anyone else, `as` is empty and
-# nothing moves.
-# shellcheck shell=bash
+# nothing moves. Sourced, `as` is empty until then.
+# shellcheck shell=bash disable=SC2034  # `as` is the sourcing test's
+as=()
 as_nobody() {
   local home=$1 programs=$2 name copy
   shift 2

@@ -42,7 +42,6 @@ fail() {
 mkdir -p "$work/run"
 # shellcheck source-path=SCRIPTDIR source=as_nobody.sh
 . "$(dirname "$0")/as_nobody.sh"
-as=()
 session=(env -i PATH="$PATH" HOME="$work/run" XDG_RUNTIME_DIR="$work/run")
 if [ "$compositor" = sway ]; then
   as_nobody "$work/run" "$work" bin pointer

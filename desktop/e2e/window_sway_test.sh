@@ -12,7 +12,6 @@ chmod 755 "$work"
 mkdir -m 700 "$work/run"
 # shellcheck source-path=SCRIPTDIR source=as_nobody.sh
 . "$(dirname "$0")/as_nobody.sh"
-as=()
 as_nobody "$work/run" "$work" bin
 sway_pid=""
 trap '[ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT

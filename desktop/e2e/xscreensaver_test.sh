@@ -16,7 +16,6 @@ chmod 755 "$work"
 mkdir -m 700 "$work/home"
 # shellcheck source-path=SCRIPTDIR source=as_nobody.sh
 . "$(dirname "$0")/as_nobody.sh"
-as=()
 as_nobody "$work/home" "$work" bin
 trace=$work/home/trace log=$work/home/xscreensaver.log
 daemon=""
