@@ -1047,9 +1047,16 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         [ "$remanaged" -eq 6 ] || fail "remanaged $remanaged times, not 6, the followers left minimized"
         kill -0 "$pid" 2>/dev/null || fail "the program ended"
       else
-        # Its frame mapped as it is managed again (2 s).
-        for _ in {1..20}; do shown 4 && break; sleep 0.1; done
-        [ "$(ours | wc -l)" -eq 4 ] || fail "minimized followers stayed hidden: $(ours | wc -l) windows shown"
+        # Its frame mapped as it is managed again: within 5 s, as each state
+        # above on a busy machine (2 s were too few once on 2 busy cores, the
+        # program writing no tick in them, and all four shown just after).
+        count=0
+        for _ in {1..50}; do
+          count=$(ours | wc -l)
+          [ "$count" -eq 4 ] && break
+          sleep 0.1
+        done
+        [ "$count" -eq 4 ] || fail "minimized followers stayed hidden: $count windows shown"
         for w in $(followers); do wmctrl -i -c "$w"; done
         # Once the program has heard each the window manager closes
         # (WM_CLOSES) asked to close (5 s, as above).
