@@ -1,12 +1,15 @@
 #include "desktop/startup.h"
 
-#include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -14,14 +17,11 @@
 namespace desktop {
 namespace {
 
-// The handler only writes a byte here, which wakes the event loop.
-int signalPipe[2] = {-1, -1};
-
-extern "C" void onTerminate(int) {
-  const char byte = 1;
-  const ssize_t ignored = write(signalPipe[1], &byte, 1);
-  (void)ignored;
-}
+// SIGTERM and SIGINT, blocked in every thread, come only as reads of
+// this: one that has been sent is there at once, whichever thread runs.
+int terminationSignals = -1;
+// Whether play() has read one: the end it asked for is under way.
+std::atomic<bool> terminationTaken{false};
 
 QtMessageHandler qtDefaultHandler = nullptr;
 std::function<bool(QtMsgType, const QString&)> firstHandler;
@@ -40,21 +40,28 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 }  // namespace
 
 bool watchTerminationSignals() {
-  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  struct sigaction action {};
-  action.sa_handler = onTerminate;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  // Blocked before any other thread starts, so in each: the threads
+  // started later take this thread's mask.
+  if (const int failed = pthread_sigmask(SIG_BLOCK, &set, nullptr); failed != 0) {
+    errno = failed;
+    return false;
+  }
+  terminationSignals = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+  return terminationSignals >= 0;
 }
 
 bool terminationAsked() {
-  pollfd p{signalPipe[0], POLLIN, 0};
+  if (terminationTaken.load()) return true;
+  pollfd p{terminationSignals, POLLIN, 0};
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 int terminationFd() {
-  return signalPipe[0];
+  return terminationSignals;
 }
 
 void setUpProcess(std::function<bool(QtMsgType, const QString&)> first) {
@@ -95,11 +102,12 @@ int sayAnotherShowRuns() {
 }
 
 int play(Program& program) {
-  QSocketNotifier terminate(signalPipe[0], QSocketNotifier::Read);
+  QSocketNotifier terminate(terminationSignals, QSocketNotifier::Read);
   QObject::connect(&terminate, &QSocketNotifier::activated, [&program] {
-    char drained[16];
-    while (read(signalPipe[0], drained, sizeof drained) > 0) {
+    signalfd_siginfo taken;
+    while (read(terminationSignals, &taken, sizeof taken) > 0) {
     }
+    terminationTaken.store(true);
     program.closeAsIfClosePressed();
   });
   return QCoreApplication::exec();

@@ -17,8 +17,10 @@
 namespace desktop {
 
 // SIGTERM and SIGINT are watched from now on: each only makes
-// terminationAsked() true and wakes a running play(). False, with errno
-// set, where they cannot be watched.
+// terminationAsked() true and wakes a running play(); one sent is seen at
+// once, whichever thread looks. False, with errno set, where they cannot
+// be watched. REQUIRES: before any other thread starts (they are blocked
+// in each thread and read from a signalfd).
 bool watchTerminationSignals();
 // Whether SIGTERM or SIGINT has come.
 bool terminationAsked();

@@ -62,8 +62,11 @@ class DestroyWatch final : public QAbstractNativeEventFilter {
     gone();
     return true;
   }
-  // Says so and ends, status 1, without a word more to the X server.
-  [[noreturn]] void gone() const {
+  // Says so and ends, status 1, without a word more to the X server; but
+  // where SIGTERM or SIGINT came first, that end goes on, status 0:
+  // xscreensaver ends a hack with SIGTERM and takes its window away at once.
+  void gone() const {
+    if (desktop::terminationAsked()) return;
     std::fprintf(stderr, "zopzap: the window 0x%x it drew into went away\n", target_);
     std::fflush(stderr);
     std::_Exit(1);
@@ -136,7 +139,7 @@ int runWindowMode(int argc, char** argv, const std::optional<Into>& into) {
     // reaches a client that did not make it, without changing its mask.
     QObject::connect(&watch, &QTimer::timeout, [&] {
       const std::optional<QSize> now = sizeOf(*target);
-      if (!now) destroyWatch->gone();
+      if (!now) return destroyWatch->gone();
       if (*now != program.view().size()) program.view().resize(*now);
     });
     watch.start(250);
