@@ -917,16 +917,21 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # the preview: smaller than 1024 x 768, the whole show scaled down),
       # or the root window (--root); SIGTERM ends it at once, status 0; a
       # window that is not there, or goes away, one line and status 1.
-      xmessage -geometry 512x384+10+10 "a window to draw into" 2>/dev/null &
-      host=$!
-      started="$started $host"
-      target=""
-      for _ in {1..50}; do
-        target=$(xdotool search --class Xmessage 2>/dev/null | head -n1)
-        [ -n "$target" ] && break
-        sleep 0.1
-      done
-      [ -n "$target" ] || fail "no xmessage window"
+      # host_window: a window to draw into (xmessage's), its process `host`
+      # and its id `target`.
+      host_window() {
+        xmessage -geometry 512x384+10+10 "a window to draw into" 2>/dev/null &
+        host=$!
+        started="$started $host"
+        target=""
+        for _ in {1..50}; do
+          target=$(xdotool search --pid "$host" --class Xmessage 2>/dev/null | head -n1)
+          [ -n "$target" ] && break
+          sleep 0.1
+        done
+        [ -n "$target" ] || fail "no xmessage window"
+      }
+      host_window
       # The window xscreensaver names, for --root.
       XSCREENSAVER_WINDOW=$(printf '0x%x' "$target") ZOPZAP_TRACE=$trace "$bin" --root 2>"$work/stderr" &
       pid=$!
@@ -960,6 +965,26 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       status=$?
       [ $status -eq 1 ] && [ "$(cat "$work/stderr")" = "zopzap: there is no window 0x7fffff0 to draw into" ] ||
         fail "no such window: status $status, $(cat "$work/stderr")"
+      # As xscreensaver ends a hack: SIGTERM, and its window taken away at
+      # once; the end asked for first, status 0, its windows closed in order.
+      host_window
+      : >"$work/stderr"
+      : >"$trace"
+      ZOPZAP_TRACE=$trace "$bin" -window-id "$target" 2>"$work/stderr" &
+      pid=$!
+      for _ in {1..100}; do [ "$(grep -c '^tick ' "$trace" 2>/dev/null)" -ge 5 ] && break; sleep 0.05; done
+      [ "$(grep -c '^tick ' "$trace")" -ge 5 ] || fail "not ticking in the second window: $(cat "$work/stderr")"
+      # Both come while it is stopped: which it hears first is its own choice.
+      kill -STOP "$pid"
+      kill -TERM "$pid"
+      kill "$host"
+      for _ in {1..50}; do xwininfo -id "$target" >/dev/null 2>&1 || break; sleep 0.1; done
+      kill -CONT "$pid"
+      ends_within 1000
+      if [ $status -ne 0 ] || [ -s "$work/stderr" ]; then
+        fail "SIGTERM, then its window gone: status $status, $(cat "$work/stderr")"
+      fi
+      [ "$(close_order)" = "$close_order_wanted" ] || fail "SIGTERM, then its window gone: close order $(close_order)"
       : >"$work/stderr"
       : >"$trace"
       ZOPZAP_TRACE=$trace "$bin" --root 2>"$work/stderr" &
