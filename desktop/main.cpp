@@ -46,8 +46,9 @@ constexpr const char* kUsage =
     "Qt's standard options apply (-display, -platform, -style...); -h is --help,\n"
     "and any other option is refused.\n"
     "On Wayland it runs natively where the compositor offers the layer shell\n"
-    "(sway, KDE Plasma, Hyprland...), else on XWayland; ZOPZAP_PLATFORM=x11 or\n"
-    "wayland chooses.\n"
+    "(sway, KDE Plasma, Hyprland...), else on XWayland; --window, where it\n"
+    "decorates ordinary windows (sway, KDE Plasma, cage...), else on XWayland;\n"
+    "ZOPZAP_PLATFORM=x11 or wayland chooses.\n"
     "Exit status: 0 when closed (also on SIGTERM or SIGINT), 1 without a display,\n"
     "when the display server goes away, at a scale factor outside 0.25 to 8, or\n"
     "on a screen too small for the show at its scale factor; 2 for a monitor\n"
@@ -118,20 +119,44 @@ struct Wanted {
   std::optional<window_mode::Into> into;
 };
 
+// The show in one window, on the backend the session and `chosen`
+// (ZOPZAP_PLATFORM) choose. Unchosen, a Wayland compositor that offers
+// ordinary windows and decorates them gets a Wayland window; one that
+// leaves the decorations to the client (GNOME's) an X11 window on
+// XWayland, which it decorates, where there is an X display.
+int runInOneWindow(int argc, char** argv, const std::string& chosen) {
+  const bool x11Display = !qEnvironmentVariableIsEmpty("DISPLAY");
+  if (chosen == "wayland" || (chosen.empty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))) {
+    std::string why;
+    auto compositor = wayland::connectForWindow(&why);
+    if (desktop::terminationAsked()) return 0;
+    if (compositor != nullptr &&
+        (chosen == "wayland" || compositor->decoratesToplevels() || !x11Display))
+      return wayland::runWindowMode(argc, argv, std::move(compositor));
+    if (chosen == "wayland" || !x11Display) {
+      std::fprintf(stderr, "zopzap: %s\n", why.c_str());
+      return 1;
+    }
+  }
+  return window_mode::runWindowMode(argc, argv, std::nullopt);
+}
+
 // The show on the backend the session and ZOPZAP_PLATFORM choose.
 int run(int argc, char** argv, const Wanted& wanted) {
   if (!desktop::watchTerminationSignals()) {
     std::fprintf(stderr, "zopzap: cannot watch for SIGTERM: %s\n", std::strerror(errno));
     return 1;
   }
-  if (wanted.oneWindow || wanted.into) return window_mode::runWindowMode(argc, argv, wanted.into);
-  const std::string& monitor = wanted.monitor;
   const std::string chosen = qEnvironmentVariable("ZOPZAP_PLATFORM").toStdString();
   if (!chosen.empty() && chosen != "x11" && chosen != "wayland") {
     std::fprintf(stderr, "zopzap: ZOPZAP_PLATFORM is %s; it can be x11 or wayland\n",
                  chosen.c_str());
     return 1;
   }
+  // The screensaver draws into an X window it is given.
+  if (wanted.into) return window_mode::runWindowMode(argc, argv, wanted.into);
+  if (wanted.oneWindow) return runInOneWindow(argc, argv, chosen);
+  const std::string& monitor = wanted.monitor;
   if (chosen.empty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
       qEnvironmentVariableIsEmpty("DISPLAY")) {
     std::fprintf(stderr, "zopzap: no display: neither WAYLAND_DISPLAY nor DISPLAY is set\n");

@@ -23,6 +23,7 @@
 #define ACQUIRE(...) ZOPZAP_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) ZOPZAP_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
 #define ASSERT_CAPABILITY(x) ZOPZAP_THREAD_ANNOTATION(assert_capability(x))
+#define RETURN_CAPABILITY(x) ZOPZAP_THREAD_ANNOTATION(lock_returned(x))
 
 namespace desktop {
 

@@ -15,7 +15,9 @@
 
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 
 namespace wayland {
 
@@ -290,6 +292,16 @@ void CompositorConnection::global(void* data, wl_registry* registry, uint32_t na
     c.layerShellVersion_ = static_cast<int>(std::min(version, 3u));
     c.layerShell_ = static_cast<zwlr_layer_shell_v1*>(
         wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, c.layerShellVersion_));
+  } else if (is(xdg_wm_base_interface) && c.xdgShell_ == nullptr) {
+    // Version 2 at most: the later ones send events this program has no use for.
+    c.xdgShell_ = static_cast<xdg_wm_base*>(
+        wl_registry_bind(registry, name, &xdg_wm_base_interface, std::min(version, 2u)));
+    static const xdg_wm_base_listener pings = {
+        [](void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }};
+    xdg_wm_base_add_listener(c.xdgShell_, &pings, &c);
+  } else if (is(zxdg_decoration_manager_v1_interface) && c.decorations_ == nullptr) {
+    c.decorations_ = static_cast<zxdg_decoration_manager_v1*>(
+        wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
   } else if (is(wl_output_interface)) {
     auto& o = *c.outputs_.emplace_back(std::make_unique<Output>());
     o.connection = &c;
@@ -330,6 +342,8 @@ CompositorConnection::~CompositorConnection() {
   if (xdgOutputs_ != nullptr) zxdg_output_manager_v1_destroy(xdgOutputs_);
   if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
   if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
+  if (decorations_ != nullptr) zxdg_decoration_manager_v1_destroy(decorations_);
+  if (xdgShell_ != nullptr) xdg_wm_base_destroy(xdgShell_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
   if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
   if (registry_ != nullptr) wl_registry_destroy(registry_);

@@ -25,6 +25,8 @@ struct wl_pointer;
 struct wl_keyboard;
 struct wl_surface;
 struct zwlr_layer_shell_v1;
+struct xdg_wm_base;
+struct zxdg_decoration_manager_v1;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 struct wp_viewporter;
@@ -70,6 +72,13 @@ class CompositorConnection {
     return layerShell_ != nullptr && shm_ != nullptr && !outputs_.empty() && compositor_ != nullptr;
   }
   int layerShellVersion() const { return layerShellVersion_; }
+  // Whether it offers ordinary windows (xdg-shell's toplevels) and shared
+  // memory; and whether it draws their decorations itself where asked
+  // (xdg-decoration; GNOME's does not, leaving them to the client).
+  bool offersToplevels() const {
+    return xdgShell_ != nullptr && shm_ != nullptr && compositor_ != nullptr;
+  }
+  bool decoratesToplevels() const { return decorations_ != nullptr; }
   // The facts of the output the show is on: the first until the start
   // window's configure (setStartConfigured) or the compositor's word
   // (enteredOutput) tell which.
@@ -94,8 +103,10 @@ class CompositorConnection {
   wl_compositor* compositor() { return compositor_; }
   wl_shm* shm() { return shm_; }
   zwlr_layer_shell_v1* layerShell() { return layerShell_; }
-  wl_output* outputObject();                           // the show's output
-  wp_viewporter* viewporter() { return viewporter_; }  // nullptr where not offered
+  xdg_wm_base* xdgShell() { return xdgShell_; }
+  zxdg_decoration_manager_v1* decorations() { return decorations_; }  // nullptr where not offered
+  wl_output* outputObject();                                          // the show's output
+  wp_viewporter* viewporter() { return viewporter_; }                 // nullptr where not offered
 
   void setInput(InputSink* sink) { input_ = sink; }
   // `changed` runs, while events are dispatched, each time the compositor
@@ -164,6 +175,8 @@ class CompositorConnection {
   wl_shm* shm_ = nullptr;
   zwlr_layer_shell_v1* layerShell_ = nullptr;
   int layerShellVersion_ = 0;
+  xdg_wm_base* xdgShell_ = nullptr;  // answers the compositor's pings
+  zxdg_decoration_manager_v1* decorations_ = nullptr;
   // Every output, in the order the compositor told them; the show is on
   // outputs_[shownOn_].
   struct Output {

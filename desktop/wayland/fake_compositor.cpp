@@ -12,6 +12,7 @@
 #include "viewporter-server-protocol.h"
 #include "wayland/fake_compositor_server.h"
 #include "wlr-layer-shell-unstable-v1-server-protocol.h"
+#include "xdg-shell-server-protocol.h"
 
 namespace wayland {
 
@@ -134,17 +135,22 @@ QImage FakeCompositor::pixelsOf(std::uint32_t buffer) {
 }
 
 void FakeCompositor::configure(std::size_t surface, QSize size) {
-  onServer([&] {
-    SurfaceState& s = *server_->layers.at(surface);
-    s.configured = true;
-    zwlr_layer_surface_v1_send_configure(s.layer, ++server_->serial,
-                                         static_cast<std::uint32_t>(size.width()),
-                                         static_cast<std::uint32_t>(size.height()));
-  });
+  onServer([&] { server_->layers.at(surface)->configure(size); });
 }
 
 void FakeCompositor::close(std::size_t surface) {
-  onServer([&] { zwlr_layer_surface_v1_send_closed(server_->layers.at(surface)->layer); });
+  onServer([&] {
+    SurfaceState& s = *server_->layers.at(surface);
+    if (s.toplevel != nullptr) {
+      xdg_toplevel_send_close(s.toplevel);
+    } else {
+      zwlr_layer_surface_v1_send_closed(s.layer);
+    }
+  });
+}
+
+void FakeCompositor::setToplevelSize(QSize size) {
+  onServer([&] { server_->toplevelSize = size; });
 }
 
 void FakeCompositor::release(std::uint32_t buffer) {

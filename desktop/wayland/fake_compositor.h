@@ -3,7 +3,7 @@
 // speaking the real protocol to the program's CompositorConnection over a socket
 // pair, so that the tests see what a compositor sees. It offers what the
 // backend binds (compositor, shared memory, one output, the layer shell,
-// viewporter), records each surface's commits with the pixels of the
+// viewporter, xdg-shell's toplevels), records each surface's commits with the pixels of the
 // buffer attached as it read them then, and plays what a test asks of a
 // compositor: configure, close, release a buffer, stop reading the socket,
 // hang up. No display server runs.
@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QSize>
 #include <condition_variable>
 #include <cstdint>
@@ -52,14 +53,18 @@ class FakeCompositor {
     QImage pixels;             // the buffer's, as read at the commit
     int bufferScale = 1;
     LayerState layer;
+    QRegion damage;  // buffer pixels, as damage_buffer told
   };
   struct Surface {
-    std::string name;    // the layer-shell namespace; empty for a plain surface
+    std::string name;    // the layer-shell namespace, or a toplevel's title
     std::string output;  // the name of the output it was put on
     std::uint32_t layer = 0;
     std::vector<Commit> commits;
     std::vector<std::uint32_t> acked;  // configure serials acknowledged
     int marginRequests = 0;            // set_margin requests heard
+    bool toplevel = false;             // an xdg-shell toplevel
+    std::string appId;                 // a toplevel's
+    QSize minSize;                     // a toplevel's
   };
 
   // One output of `mode` pixels at `scale`, named FAKE-1.
@@ -80,9 +85,13 @@ class FakeCompositor {
   // A buffer's pixels now; null if it is gone.
   QImage pixelsOf(std::uint32_t buffer) EXCLUDES(lock_);
 
-  // The compositor's part, each sent at once.
+  // The compositor's part, each sent at once. Surfaces are the layer
+  // surfaces and toplevels, in the order they were made; a toplevel is
+  // configured at its first commit at the size setToplevelSize gave (0 0,
+  // the client's choice, at the start).
   void configure(std::size_t surface, QSize size) EXCLUDES(lock_);
   void close(std::size_t surface) EXCLUDES(lock_);
+  void setToplevelSize(QSize size) EXCLUDES(lock_);
   void release(std::uint32_t buffer) EXCLUDES(lock_);
   // Whether each layer surface is configured at its first commit, at the
   // size asked (the output's logical size where 0), as compositors do; on

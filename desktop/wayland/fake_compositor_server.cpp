@@ -2,6 +2,7 @@
 
 #include "viewporter-server-protocol.h"
 #include "wlr-layer-shell-unstable-v1-server-protocol.h"
+#include "xdg-shell-server-protocol.h"
 
 namespace wayland {
 
@@ -41,7 +42,9 @@ const struct wl_surface_interface kSurface = {
     [](wl_client*, wl_resource* resource, int32_t scale) {
       stateOf(resource).pendingScale = scale;
     },
-    ignoreRegionRect,
+    [](wl_client*, wl_resource* resource, int32_t x, int32_t y, int32_t width, int32_t height) {
+      stateOf(resource).pendingDamage += QRect(x, y, width, height);
+    },
     [](wl_client*, wl_resource*, int32_t, int32_t) {},
 };
 
@@ -128,6 +131,66 @@ const struct wp_viewporter_interface kViewporter = {
 
 const struct wl_output_interface kOutput = {destroyResource};
 
+FakeCompositor::Surface& recordOf(wl_resource* r) {
+  FakeCompositor::SurfaceState& s = stateOf(r);
+  return s.server->records[s.record];
+}
+
+const struct xdg_toplevel_interface kToplevel = {
+    destroyResource,
+    [](wl_client*, wl_resource*, wl_resource*) {},
+    [](wl_client*, wl_resource* r, const char* title) { recordOf(r).name = title; },
+    [](wl_client*, wl_resource* r, const char* id) { recordOf(r).appId = id; },
+    [](wl_client*, wl_resource*, wl_resource*, uint32_t, int32_t, int32_t) {},
+    [](wl_client*, wl_resource*, wl_resource*, uint32_t) {},
+    [](wl_client*, wl_resource*, wl_resource*, uint32_t, uint32_t) {},
+    [](wl_client*, wl_resource*, int32_t, int32_t) {},
+    [](wl_client*, wl_resource* r, int32_t width, int32_t height) {
+      recordOf(r).minSize = QSize(width, height);
+    },
+    [](wl_client*, wl_resource*) {},
+    [](wl_client*, wl_resource*) {},
+    [](wl_client*, wl_resource*, wl_resource*) {},
+    [](wl_client*, wl_resource*) {},
+    [](wl_client*, wl_resource*) {},
+};
+
+const struct xdg_surface_interface kXdgSurface = {
+    destroyResource,
+    [](wl_client* client, wl_resource* resource, uint32_t id) {
+      auto& s = stateOf(resource);
+      s.toplevel = wl_resource_create(client, &xdg_toplevel_interface,
+                                      wl_resource_get_version(resource), id);
+      wl_resource_set_implementation(s.toplevel, &kToplevel, &s,
+                                     [](wl_resource* r) { stateOf(r).toplevel = nullptr; });
+      s.record = s.server->records.size();
+      FakeCompositor::Surface record;
+      record.toplevel = true;
+      s.server->records.push_back(record);
+      s.server->layers.push_back(&s);
+    },
+    [](wl_client*, wl_resource*, uint32_t, wl_resource*, wl_resource*) {},
+    [](wl_client*, wl_resource*, int32_t, int32_t, int32_t, int32_t) {},
+    [](wl_client*, wl_resource* r, uint32_t serial) {
+      auto& s = stateOf(r);
+      s.acked = true;
+      s.server->records[s.record].acked.push_back(serial);
+    },
+};
+
+const struct xdg_wm_base_interface kXdgShell = {
+    destroyResource,
+    [](wl_client*, wl_resource*, uint32_t) {},
+    [](wl_client* client, wl_resource* resource, uint32_t id, wl_resource* surface) {
+      auto& s = stateOf(surface);
+      s.xdgSurface =
+          wl_resource_create(client, &xdg_surface_interface, wl_resource_get_version(resource), id);
+      wl_resource_set_implementation(s.xdgSurface, &kXdgSurface, &s,
+                                     [](wl_resource* r) { stateOf(r).xdgSurface = nullptr; });
+    },
+    [](wl_client*, wl_resource*, uint32_t) {},
+};
+
 }  // namespace
 
 void FakeCompositor::Server::keep(wl_resource* buffer) {
@@ -154,15 +217,36 @@ QImage FakeCompositor::Server::read(wl_resource* buffer) {
   return copy;
 }
 
+void FakeCompositor::SurfaceState::configure(QSize size) {
+  configured = true;
+  if (toplevel != nullptr) {
+    wl_array states;
+    wl_array_init(&states);
+    xdg_toplevel_send_configure(toplevel, size.width(), size.height(), &states);
+    wl_array_release(&states);
+    xdg_surface_send_configure(xdgSurface, ++server->serial);
+    return;
+  }
+  zwlr_layer_surface_v1_send_configure(layer, ++server->serial,
+                                       static_cast<std::uint32_t>(size.width()),
+                                       static_cast<std::uint32_t>(size.height()));
+}
+
 void FakeCompositor::Server::commit(SurfaceState& s) {
-  if (s.layer != nullptr && s.attached && s.pendingBuffer != nullptr && !s.acked) {
-    // As the protocol has it: a layer surface shows nothing before its
-    // first configure is acknowledged.
-    wl_resource_post_error(s.layer, ZWLR_LAYER_SURFACE_V1_ERROR_INVALID_SURFACE_STATE,
-                           "a buffer attached before the first configure");
+  if (s.recorded() && s.attached && s.pendingBuffer != nullptr && !s.acked) {
+    // As the protocol has it: a layer surface or a toplevel shows nothing
+    // before its first configure is acknowledged.
+    if (s.layer != nullptr) {
+      wl_resource_post_error(s.layer, ZWLR_LAYER_SURFACE_V1_ERROR_INVALID_SURFACE_STATE,
+                             "a buffer attached before the first configure");
+    } else {
+      wl_resource_post_error(s.xdgSurface, XDG_SURFACE_ERROR_UNCONFIGURED_BUFFER,
+                             "a buffer attached before the first configure");
+    }
     return;
   }
   Commit c;
+  c.damage = std::exchange(s.pendingDamage, QRegion());
   s.scale = s.pendingScale;
   c.bufferScale = s.scale;
   c.layer = s.pendingLayer;
@@ -183,9 +267,11 @@ void FakeCompositor::Server::commit(SurfaceState& s) {
     }
     s.shownBuffer = now;
   }
-  if (s.layer == nullptr) return;
+  if (!s.recorded()) return;
   records[s.record].commits.push_back(c);
-  if (autoConfigure && !s.configured) {
+  if (autoConfigure && !s.configured && s.toplevel != nullptr) {
+    s.configure(toplevelSize);
+  } else if (autoConfigure && !s.configured) {
     s.configured = true;
     const QSize logical = s.output != nullptr ? s.output->mode / s.output->scale : QSize(1, 1);
     const QSize asked = s.pendingLayer.size;
@@ -240,6 +326,12 @@ void FakeCompositor::Server::offerGlobals(QSize mode, int scale) {
                      wl_resource* r = wl_resource_create(client, &zwlr_layer_shell_v1_interface,
                                                          static_cast<int>(version), id);
                      wl_resource_set_implementation(r, &kLayerShell, data, nullptr);
+                   });
+  wl_global_create(display, &xdg_wm_base_interface, 2, this,
+                   [](wl_client* client, void* data, uint32_t version, uint32_t id) {
+                     wl_resource* r = wl_resource_create(client, &xdg_wm_base_interface,
+                                                         static_cast<int>(version), id);
+                     wl_resource_set_implementation(r, &kXdgShell, data, nullptr);
                    });
   wl_global_create(display, &wp_viewporter_interface, 1, this,
                    [](wl_client* client, void* data, uint32_t version, uint32_t id) {

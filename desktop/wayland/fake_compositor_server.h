@@ -7,6 +7,7 @@
 #include <wayland-server.h>
 
 #include <QImage>
+#include <QRegion>
 #include <QSize>
 #include <cstdint>
 #include <map>
@@ -33,6 +34,9 @@ struct FakeCompositor::SurfaceState {
   Output* output = nullptr;  // where its layer surface was put
   wl_resource* surface = nullptr;
   wl_resource* layer = nullptr;
+  wl_resource* xdgSurface = nullptr;  // where it is a toplevel
+  wl_resource* toplevel = nullptr;
+  QRegion pendingDamage;
   wl_resource* pendingBuffer = nullptr;
   bool attached = false;          // attach since the last commit
   std::uint32_t shownBuffer = 0;  // its id; 0 for none
@@ -40,7 +44,10 @@ struct FakeCompositor::SurfaceState {
   LayerState pendingLayer;
   bool configured = false;
   bool acked = false;      // a configure acknowledged
-  std::size_t record = 0;  // in Server::records, where it has a layer
+  std::size_t record = 0;  // in Server::records, where it has a layer or is a toplevel
+  bool recorded() const { return layer != nullptr || toplevel != nullptr; }
+  // Sends a configure of `size` (0 0: the client's choice).
+  void configure(QSize size);
 };
 
 struct FakeCompositor::Server {
@@ -48,10 +55,11 @@ struct FakeCompositor::Server {
   wl_client* client = nullptr;
   std::vector<std::unique_ptr<Output>> outputs;  // gone ones too: resources point at them
   bool autoConfigure = true, autoRelease = false;
+  QSize toplevelSize;  // at the first configure
   std::uint32_t serial = 0;
   std::vector<std::unique_ptr<SurfaceState>> states;
   std::vector<Surface> records;
-  std::vector<SurfaceState*> layers;  // by record
+  std::vector<SurfaceState*> layers;  // by record: the layer surfaces and toplevels
   // The buffers attached, by id, with what tells of their end.
   struct Kept {
     wl_resource* resource;
@@ -70,7 +78,7 @@ struct FakeCompositor::Server {
     return nullptr;
   }
   // The display made, with shared memory, the compositor, the layer
-  // shell, viewporter and one output (FAKE-1) offered.
+  // shell, viewporter, xdg-shell and one output (FAKE-1) offered.
   void offerGlobals(QSize mode, int scale);
   void addOutput(QSize mode, int scale, const std::string& name);
   void keep(wl_resource* buffer);

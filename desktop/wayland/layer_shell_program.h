@@ -35,6 +35,7 @@
 #include "wayland/input_routing.h"
 #include "wayland/layer_window.h"
 #include "wayland/title_bars.h"
+#include "wayland/widget_input.h"
 #include "widgets/widgets.h"
 
 namespace wayland {
@@ -152,10 +153,6 @@ class LayerShellProgram final : public desktop::Program, private InputSink {
   // follower.
   void keyboardEntered(wl_surface* surface) REQUIRES(lock_) override;
   void applyInputAction(const InputAction& action) REQUIRES(lock_);
-  // Passes a pointer event to the widget under `at` in `client`.
-  void sendMouse(QWidget* client, QPointF at, QEvent::Type type) EXCLUDES(lock_);
-  void hover(QWidget* client, QPointF at) EXCLUDES(lock_);
-  void sendKey(int key, bool pressed) EXCLUDES(lock_);
 
   double scale_ = 1;  // buffer pixels per court pixel at start, read-only after start()
   QSize court_;       // read-only after start()
@@ -166,7 +163,7 @@ class LayerShellProgram final : public desktop::Program, private InputSink {
   QImage barPicture_;                   // drawn by barComing(), user-interface thread only
   bool barDrawn_ = false;               // by barComing(); user-interface thread only
   QPointer<QMessageBox> box_;           // while the "About" box is open
-  QPointer<QWidget> hovered_, pressed_;
+  WidgetInput widgetInput_{[this](const QWidget* window) { redrawSoon(window); }};
   std::unique_ptr<QSocketNotifier> events_;
   Shared shared_ GUARDED_BY(lock_);
 };

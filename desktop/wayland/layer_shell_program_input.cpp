@@ -3,9 +3,6 @@
 // bar dragged, the close boxes, and the trace of who has the keyboard.
 #include <linux/input-event-codes.h>
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <array>
 #include <string>
 #include <vector>
@@ -40,18 +37,19 @@ void LayerShellProgram::pointerButton(std::uint32_t button, bool pressed) {
 
 void LayerShellProgram::key(std::uint32_t keysym, bool pressed) {
   if (const std::optional<int> k = boxKey(keysym))
-    core_.ui.add([this, k = *k, pressed] { sendKey(k, pressed); });
+    core_.ui.add([this, k = *k, pressed] { widgetInput_.key(box_, k, pressed); });
 }
 
 void LayerShellProgram::applyInputAction(const InputAction& action) {
   const QEvent::Type press = action.pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease;
   switch (action.kind) {
     case InputAction::Kind::Hover:
-      core_.ui.add([this, action] { hover(widgetsOf(action.client), action.at); });
+      core_.ui.add([this, action] { widgetInput_.hover(widgetsOf(action.client), action.at); });
       break;
     case InputAction::Kind::Mouse:
-      core_.ui.add(
-          [this, action, press] { sendMouse(widgetsOf(action.client), action.at, press); });
+      core_.ui.add([this, action, press] {
+        widgetInput_.mouse(widgetsOf(action.client), action.at, press);
+      });
       break;
     case InputAction::Kind::MoveBar: {
       desktop::Outer put = shared_.mainWindow->outer();
@@ -86,17 +84,6 @@ QWidget* LayerShellProgram::widgetsOf(Client client) const {
   return nullptr;
 }
 
-void LayerShellProgram::sendKey(int key, bool pressed) {
-  if (box_ == nullptr) return;
-  QWidget* target = box_->focusWidget();
-  if (target == nullptr) target = box_->defaultButton();
-  if (target == nullptr) target = box_.data();
-  const QString text = key == Qt::Key_Space ? " " : key == Qt::Key_Escape ? "\x1b" : QString();
-  QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(target, &event);
-  redrawSoon(box_);
-}
-
 void LayerShellProgram::keyboardEntered(wl_surface* surface) {
   const std::array<LayerWindow*, 4> four = windows();
   std::vector<LayerWindow*> all(four.begin(), four.end());
@@ -105,36 +92,6 @@ void LayerShellProgram::keyboardEntered(wl_surface* surface) {
     if (w->surface().surface() == surface)
       core_.trace.line(std::string("keyboard ") + w->traceName());
   }
-}
-
-void LayerShellProgram::hover(QWidget* client, QPointF at) {
-  QWidget* under = client == nullptr ? nullptr : client->childAt(at.toPoint());
-  if (under == hovered_) return;
-  for (QWidget* w : {hovered_.data(), under}) {
-    if (w == nullptr) continue;
-    w->setAttribute(Qt::WA_UnderMouse, w == under);
-    w->update();
-  }
-  QWidget* was = hovered_;
-  hovered_ = under;
-  const bool inBox =
-      (was != nullptr && was->window() == box_) || (under != nullptr && under->window() == box_);
-  redrawSoon(inBox ? static_cast<const QWidget*>(box_.data()) : mainWidget_.get());
-}
-
-void LayerShellProgram::sendMouse(QWidget* client, QPointF at, QEvent::Type type) {
-  if (client == nullptr) return;
-  QWidget* target = client->childAt(at.toPoint());
-  if (target == nullptr) target = client;
-  // The widget pressed takes the release, as under a pointer grab.
-  if (type == QEvent::MouseButtonPress) pressed_ = target;
-  if (type == QEvent::MouseButtonRelease && pressed_ != nullptr && pressed_->window() == client)
-    target = pressed_;
-  const QPointF local = target->mapFrom(client, at);
-  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-  QMouseEvent event(type, local, local, at, Qt::LeftButton, held, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &event);
-  redrawSoon(client);
 }
 
 }  // namespace wayland

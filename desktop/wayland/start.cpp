@@ -13,6 +13,7 @@
 #include "desktop/startup.h"
 #include "show/descriptions.h"
 #include "wayland/layer_shell_program.h"
+#include "wayland/toplevel_show.h"
 
 namespace wayland {
 namespace {
@@ -36,19 +37,66 @@ bool anotherShowRuns() {
   return held;
 }
 
-}  // namespace
-
-std::unique_ptr<CompositorConnection> connectForShow(std::string* why) {
+// The compositor WAYLAND_DISPLAY names, where it `offers` what a show
+// needs; else nullptr, with `why` said (`lacking` where it offers not).
+std::unique_ptr<CompositorConnection> connectOffering(std::string* why,
+                                                      bool (CompositorConnection::*offers)() const,
+                                                      const char* lacking) {
   // A compositor that never answers is waited for a few seconds, and a
   // signal meanwhile ends the wait as it would end the show later.
   std::unique_ptr<CompositorConnection> compositor =
       CompositorConnection::open(why, desktop::terminationFd());
   if (compositor == nullptr) return nullptr;
-  if (!compositor->offersLayerShell()) {
-    *why = "the Wayland compositor offers no layer shell (or no output)";
+  if (!((*compositor).*offers)()) {
+    *why = lacking;
     return nullptr;
   }
   return compositor;
+}
+
+// The widgets live on Qt's offscreen platform: the program draws them into
+// its own surfaces. No widget is shown on a screen of Qt's: the "About"
+// box, the one Qt shows, is not the last window when it closes; the show's
+// close ends the program. REQUIRES: before QApplication; the rest after.
+void offscreenWidgets() {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+void styleOffscreenApplication() {
+  QApplication::setApplicationName(show::kApplicationTitle);
+  QApplication::setStyle("Fusion");
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+}  // namespace
+
+std::unique_ptr<CompositorConnection> connectForShow(std::string* why) {
+  return connectOffering(why, &CompositorConnection::offersLayerShell,
+                         "the Wayland compositor offers no layer shell (or no output)");
+}
+
+std::unique_ptr<CompositorConnection> connectForWindow(std::string* why) {
+  return connectOffering(why, &CompositorConnection::offersToplevels,
+                         "the Wayland compositor offers no ordinary windows (xdg-shell)");
+}
+
+int runWindowMode(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor) {
+  desktop::setUpProcess();
+  // The view and the box: the program draws the show, and the box, into
+  // the window itself.
+  offscreenWidgets();
+  auto decoding = desktop::decodeDancerAside();
+  QApplication app(argc, argv);
+  styleOffscreenApplication();
+  const desktop::Pictures pictures(std::move(decoding));
+  if (!pictures.ok()) return 1;
+  window_mode::WindowModeProgram program(pictures.dancer.animation, pictures.green.image.size(),
+                                         pictures.red.image.size(),
+                                         window_mode::WindowModeProgram::Kind::Window);
+  ToplevelShow shown(std::move(compositor), program);
+  const std::optional<QSize> size = shown.open();
+  if (!size) return desktop::terminationAsked() ? 0 : 1;
+  program.start(*size, {"toplevel wayland"});
+  return desktop::play(program);
 }
 
 int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor,
@@ -62,18 +110,12 @@ int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> composi
   if (anotherShowRuns()) return desktop::sayAnotherShowRuns();
   wl_output* output = monitor.empty() ? nullptr : compositor->outputObject();
   desktop::setUpProcess();
-  // The widgets live on Qt's offscreen platform: the program draws them
-  // into its own surfaces.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  offscreenWidgets();
   // The output's scale is checked once the compositor has chosen the
   // output (LayerShellProgram::start).
   auto decoding = desktop::decodeDancerAside();
   QApplication app(argc, argv);
-  QApplication::setApplicationName(show::kApplicationTitle);
-  QApplication::setStyle("Fusion");
-  // No widget is shown on a screen of Qt's: the "About" box, the only one
-  // Qt shows, is not the last window when it closes.
-  QApplication::setQuitOnLastWindowClosed(false);
+  styleOffscreenApplication();
   const desktop::Pictures pictures(std::move(decoding));
   if (!pictures.ok()) return 1;
   LayerShellProgram program(std::move(compositor), pictures.dancer.animation,

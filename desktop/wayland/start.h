@@ -22,4 +22,14 @@ std::unique_ptr<CompositorConnection> connectForShow(std::string* why);
 int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor,
             const std::string& monitor);
 
+// The compositor WAYLAND_DISPLAY names, for the show in one window: where
+// it offers ordinary windows (xdg-shell); nullptr, with `why` said, where
+// there is none to reach, it does not answer, or it offers none.
+std::unique_ptr<CompositorConnection> connectForWindow(std::string* why);
+
+// Runs the show in one window on `compositor`; the exit status, as
+// window_mode::runWindowMode's. REQUIRES: `compositor` from
+// connectForWindow().
+int runWindowMode(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor);
+
 }  // namespace wayland

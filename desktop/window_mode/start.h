@@ -2,7 +2,8 @@
 // window; or, for xscreensaver, drawn into the window `into` names (its
 // --window-id, or the root window or XSCREENSAVER_WINDOW for --root), with
 // no bar and no input. On X11 (Qt's xcb platform: XWayland under a Wayland
-// session). Returns the exit status: 0 once closed or at SIGTERM or
+// session whose compositor does not decorate windows; wayland/start.h has
+// the Wayland window). Returns the exit status: 0 once closed or at SIGTERM or
 // SIGINT, 1 without a display, for a window that is not there, or when the
 // window drawn into goes away.
 #pragma once

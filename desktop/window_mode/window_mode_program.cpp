@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -105,19 +106,19 @@ QSize WindowModeProgram::takeWindowSize(QSize window) {
   return court;
 }
 
-void WindowModeProgram::start(QSize size) {
+void WindowModeProgram::start(QSize size, const std::vector<std::string>& notes) {
   const auto armed = std::chrono::steady_clock::now();
   takeWindowSize(size);
   const double scale = view_->scale();
   view_->resize(size);
   barTimer_.start();
-  runLocked([this, armed, scale]() REQUIRES(lock_) {
+  runLocked([this, armed, scale, &notes]() REQUIRES(lock_) {
     core_.handlers->FormCreate();
     startGameTimer(armed);
     // The dancer from the window's first picture on, on the game timer.
     shared_.animation->start(clock_.elapsed());
     scheduleFrame();
-    traceShown(kind_ == Kind::Window ? "window" : "screensaver", {}, scale);
+    traceShown(kind_ == Kind::Window ? "window" : "screensaver", notes, scale);
     redraw(QRegion());
   });
   view_->show();
@@ -197,7 +198,13 @@ void WindowModeProgram::openBox(const std::string& text) {
   // Application-modal, as on the desktop: the view ignores clicks while it
   // is open, and the timers go on in its loop.
   box.setWindowModality(Qt::ApplicationModal);
+  if (boxShown_) QTimer::singleShot(0, &box, [this, &box] { boxShown_(&box); });
   box.exec();
+  if (boxShown_) boxShown_(nullptr);
+}
+
+void WindowModeProgram::drawAgain(const QRegion& changed) {
+  runLocked([this, &changed]() REQUIRES(lock_) { redraw(changed); });
 }
 
 void WindowModeProgram::viewResized(QSize window) {

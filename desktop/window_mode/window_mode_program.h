@@ -9,11 +9,13 @@
 #pragma once
 
 #include <QImage>
+#include <QMessageBox>
 #include <QRegion>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/program.h"
 #include "gif/decode.h"
@@ -61,6 +63,9 @@ class WindowModeProgram final : public desktop::Program {
   ~WindowModeProgram() override;
 
   ShowView& view() { return *view_; }
+  // The program's lock, for a window system's part that shares the state
+  // its puts reach (they come with it held).
+  desktop::Mutex& lock() RETURN_CAPABILITY(lock_) { return lock_; }
   // From now on the show is drawn by the program itself into a picture of
   // the view's size, and `put` hands each part drawn anew (window pixels)
   // to the window system, with the lock held, on whichever thread drew it:
@@ -68,8 +73,16 @@ class WindowModeProgram final : public desktop::Program {
   // from that picture where it is exposed. REQUIRES: before start().
   using Put = std::function<void(const QImage& picture, const QRegion& region)>;
   void drawWith(Put put) EXCLUDES(lock_);
-  // Shows the view at `size` (window pixels) and starts the show.
-  void start(QSize size) EXCLUDES(lock_);
+  // Shows the view at `size` (window pixels) and starts the show; `notes`
+  // are traced after the backend's line.
+  void start(QSize size, const std::vector<std::string>& notes = {}) EXCLUDES(lock_);
+  // `changed` (court pixels) drawn and put again: where the window system's
+  // part drew over the picture (the box), and no longer does.
+  void drawAgain(const QRegion& changed) EXCLUDES(lock_);
+  // Where the window system cannot show Qt's own windows: `shown` is told
+  // of the "About" box once it is open, and then of nullptr once it has
+  // closed. User-interface thread, lock not held. REQUIRES: before start().
+  void showBoxWith(std::function<void(QMessageBox*)> shown) { boxShown_ = std::move(shown); }
   // The court and the scale for a view of `size` window pixels.
   static double scaleFor(Kind kind, QSize size);
 
@@ -91,7 +104,8 @@ class WindowModeProgram final : public desktop::Program {
   recorder::ShowScene scene() const REQUIRES(lock_);
 
   const Kind kind_;
-  std::unique_ptr<ShowView> view_;  // user-interface thread only
+  std::unique_ptr<ShowView> view_;              // user-interface thread only
+  std::function<void(QMessageBox*)> boxShown_;  // read-only after start()
   struct Shared {
     std::optional<SpriteWindow> main, rightPaddle, leftPaddle, puck;
     std::optional<show::PuckAnimation> animation;
