@@ -7,12 +7,16 @@
 #include <functional>
 #include <iterator>
 
+#include <QPainter>
+
 #include "gif/compose.h"
 #include "recorder/atomic_file.h"
 #include "recorder/gif_recording.h"
+#include "recorder/show_painter.h"
 #include "recorder/show_renderer.h"
 #include "show/assets.h"
 #include "show/descriptions.h"
+#include "show/puck_animation.h"
 
 namespace recorder {
 namespace {
@@ -137,6 +141,36 @@ TEST(ShowRecording, ShowsTheBlackWindowThenTheBarAndTheWindowsOnTheirSprites) {
     EXPECT_NE(panel, rgb(c.at(std::max(0, r.Puck.Left / 2 - 3), (r.Puck.Top + 120) / 2)))
         << "tick " << k;
   }
+}
+
+// The puck window kept whole by the caller and drawn as it is gives the
+// pixels of the puck window drawn in place, over and under the others.
+TEST(ShowPainter, ThePuckWindowKeptWholeDrawsAsInPlace) {
+  const gif::GifResult dancer = show::loadDancer();
+  ASSERT_TRUE(dancer.error.empty()) << dancer.error;
+  show::PuckAnimation puck(dancer.animation);
+  puck.start(0);
+  ShowScene scene;
+  scene.barUp = true;
+  scene.bar = show::barBounds(1024);
+  scene.white = {440, 30, 32, 122};  // under the bar and the puck
+  scene.red = {900, 600, 32, 122};
+  scene.puck = {400, 50, 125, 121};
+  scene.puckBox = &puck.box();
+  const auto drawn = [&scene](const QRegion* only) {
+    QImage picture(1024, 768, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    if (only != nullptr) painter.setClipRegion(*only);
+    paintShow(painter, scene, 1, only);
+    return picture;
+  };
+  const QImage inPlace = drawn(nullptr);
+  const QImage whole = puckWindowPicture(scene.puck.size(), puck.box());
+  scene.puckWindow = &whole;
+  EXPECT_EQ(drawn(nullptr), inPlace);
+  const QRegion part = QRegion(420, 40, 60, 60) + QRegion(500, 150, 50, 50);
+  const QImage partly = drawn(&part);
+  for (const QRect& r : part) EXPECT_EQ(partly.copy(r), inPlace.copy(r));
 }
 
 // Each frame decodes to the picture recorded, pixel for pixel, with its

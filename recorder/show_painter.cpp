@@ -56,6 +56,13 @@ void drawBar(QPainter& p, double scale, const QRect& outer) {
 
 }  // namespace
 
+QImage puckWindowPicture(QSize outer, const QImage& box) {
+  QImage picture(outer, QImage::Format_RGB32);
+  QPainter p(&picture);
+  show::paintPuckWindow(p, outer, box);
+  return picture;
+}
+
 QRect scaledRect(const QRect& r, double scale) {
   auto at = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
   const int left = at(r.left()), top = at(r.top());
@@ -68,14 +75,19 @@ void paintShow(QPainter& p, const ShowScene& scene, double scale, const QRegion*
     return only == nullptr || only->intersects(scaledRect(court, scale));
   };
   // Until the bar, the maximized black main window lies under the rest.
-  p.fillRect(QRect(0, 0, p.device()->width(), p.device()->height()),
-             scene.barUp ? kBackdrop : QColor(Qt::black));
+  if (scene.backdrop) {
+    p.fillRect(QRect(0, 0, p.device()->width(), p.device()->height()),
+               scene.barUp ? kBackdrop : QColor(Qt::black));
+  }
   if (scene.redShown && wanted(scene.red))
     drawFramedWindow(p, scale, scene.red, kTitleInactive, Qt::red);
   if (scene.whiteShown && wanted(scene.white))
     drawFramedWindow(p, scale, scene.white, kTitleInactive, Qt::white);
-  if (scene.puckShown && scene.puckBox != nullptr && wanted(scene.puck))
+  if (scene.puckShown && scene.puckWindow != nullptr && scale == 1 && wanted(scene.puck)) {
+    p.drawImage(scene.puck.topLeft(), *scene.puckWindow);
+  } else if (scene.puckShown && scene.puckBox != nullptr && wanted(scene.puck)) {
     drawPuckWindow(p, scale, scene.puck, *scene.puckBox);
+  }
   if (scene.barUp && scene.showBar && wanted(scene.bar)) drawBar(p, scale, scene.bar);
 }
 

@@ -20,8 +20,16 @@ struct ShowScene {
   bool showBar = true;
   QRect red, white, puck;  // the followers' outer rectangles
   bool redShown = true, whiteShown = true, puckShown = true;
+  bool backdrop = true;             // the desktop (or the black main window) under the windows
   const QImage* puckBox = nullptr;  // the picture box as the dancer's frame shows it
+  // Where the caller keeps it: the whole puck window as puckWindowPicture
+  // drew it with that box, drawn as it is at scale 1 (the same pixels).
+  const QImage* puckWindow = nullptr;
 };
+
+// The puck window, `outer` large, with `box` in it, as paintShow draws it
+// at scale 1.
+QImage puckWindowPicture(QSize outer, const QImage& box);
 
 // The frame drawn around a window with a title bar (one pixel at the sides
 // and the bottom, 20 above: as openbox draws it).

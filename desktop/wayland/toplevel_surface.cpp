@@ -98,13 +98,15 @@ bool ToplevelSurface::send(const QImage& picture, const QImage& over, QPoint ove
     return std::any_of(buffers_.begin(), buffers_.end(),
                        [](const Held& h) { return h.buffer->busy(); });
   }
+  // A rectangle at a time, which Qt's raster engine copies by its fast path.
   QPainter painter(&held->buffer->image());
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.setClipRegion(held->stale);
-  painter.drawImage(0, 0, picture);
-  if (!over.isNull()) {
+  for (const QRect& r : held->stale) {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(r.topLeft(), picture, r);
+    const QRect covered = r & QRect(overAt, over.size());
+    if (over.isNull() || covered.isEmpty()) continue;
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawImage(overAt, over);
+    painter.drawImage(covered.topLeft(), over, covered.translated(-overAt));
   }
   painter.end();
   held->stale = QRegion();

@@ -30,6 +30,8 @@ void ShowView::showScene(const recorder::ShowScene& scene, const QImage& box,
 }
 
 QRegion inWindowPixels(const QRegion& changed, double scale) {
+  // A court pixel a window pixel: nothing is rounded.
+  if (scale == 1) return changed;
   QRegion shown;
   for (const QRect& r : changed) shown += recorder::scaledRect(r, scale).adjusted(-1, -1, 1, 1);
   return shown;

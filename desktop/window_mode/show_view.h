@@ -15,7 +15,7 @@
 namespace window_mode {
 
 // `changed` (court pixels) in a window's pixels at `scale`, a pixel more on
-// each side for the rounding.
+// each side for the rounding where it is not 1.
 QRegion inWindowPixels(const QRegion& changed, double scale);
 
 class ShowView final : public QWidget {

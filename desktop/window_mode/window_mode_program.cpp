@@ -174,9 +174,31 @@ void WindowModeProgram::redraw(const QRegion& changed) {
       changed.isNull() ? QRegion(shared_.picture.rect()) : inWindowPixels(changed, shared_.scale);
   recorder::ShowScene s = shared_.shown;
   s.puckBox = &shared_.animation->box();
+  // Drawn a few times a tick, a rectangle at a time: kept whole while the
+  // dancer's frame and the window's size stay.
+  if (shared_.scale == 1) {
+    const QImage& box = *s.puckBox;
+    if (box.cacheKey() != shared_.puckBoxKey || shared_.puckWindow.size() != s.puck.size()) {
+      shared_.puckWindow = recorder::puckWindowPicture(s.puck.size(), box);
+      shared_.puckBoxKey = box.cacheKey();
+    }
+    s.puckWindow = &shared_.puckWindow;
+  }
+  // A rectangle at a time: Qt's raster engine fills and draws within a
+  // rectangle by its fast paths, within a region span by span. Where the
+  // puck kept whole lies, only it and the bar above it show: nothing
+  // under it is drawn.
+  const QRect puck = s.puckShown && s.puckWindow != nullptr ? s.puck : QRect();
+  recorder::ShowScene overPuck = s;
+  overPuck.backdrop = overPuck.redShown = overPuck.whiteShown = false;
   QPainter painter(&shared_.picture);
-  painter.setClipRegion(region);
-  recorder::paintShow(painter, s, shared_.scale, &region);
+  for (const auto& [part, drawn] : {std::pair{region - puck, &s}, {region & puck, &overPuck}}) {
+    for (const QRect& r : part) {
+      painter.setClipRect(r);
+      const QRegion only(r);
+      recorder::paintShow(painter, *drawn, shared_.scale, &only);
+    }
+  }
   painter.end();
   shared_.put(shared_.picture, region);
 }

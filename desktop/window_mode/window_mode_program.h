@@ -112,6 +112,8 @@ class WindowModeProgram final : public desktop::Program {
     recorder::ShowScene shown;  // as the view was last told
     Put put;                    // where the program draws itself
     QImage picture;             // what it drew, the view's size
+    QImage puckWindow;          // drawn whole at scale 1, and the box it holds
+    qint64 puckBoxKey = 0;
     double scale = 1;
     QSize court;
     bool closed = false;

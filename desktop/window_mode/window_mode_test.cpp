@@ -137,5 +137,40 @@ TEST(WindowMode, ATickDrawsOnlyWhereTheSpritesWereAndAre) {
   }
 }
 
+// What the ticks drew, a part at a time, is the picture drawn whole.
+TEST(WindowMode, WhatTheTicksDrewIsTheShowDrawnWhole) {
+  desktop::Pictures pictures;
+  ASSERT_TRUE(pictures.ok());
+  WindowModeProgram program(pictures.dancer.animation, pictures.green.image.size(),
+                            pictures.red.image.size(), Kind::Window);
+  std::mutex lock;  // the puts come from the game timer's thread
+  QImage last;
+  int puts = 0;
+  program.drawWith([&](const QImage& picture, const QRegion&) {
+    const std::lock_guard<std::mutex> held(lock);
+    last = picture.copy();
+    ++puts;
+  });
+  program.start(QSize(1024, 768));
+  QElapsedTimer clock;
+  clock.start();
+  const auto enough = [&] {
+    const std::lock_guard<std::mutex> held(lock);
+    return puts >= 40;
+  };
+  while (!enough() && clock.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  program.stopTicking();
+  ASSERT_TRUE(enough()) << puts << " puts";
+  QImage byParts;
+  {
+    const std::lock_guard<std::mutex> held(lock);
+    byParts = last;
+  }
+  program.drawAgain(QRegion());
+  const std::lock_guard<std::mutex> held(lock);
+  EXPECT_EQ(byParts, last);
+}
+
 }  // namespace
 }  // namespace window_mode

@@ -1,6 +1,10 @@
 #include "x11/xcb_connection.h"
 
+#include <sys/uio.h>
+#include <xcb/xcbext.h>
+
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -101,25 +105,33 @@ xcb_pixmap_t XcbConnection::createPixmap(xcb_window_t window, int width, int hei
 void XcbConnection::putRows(xcb_drawable_t target, xcb_gcontext_t gc, QPoint at, QSize size,
                             const std::uint8_t* first, std::size_t stride) {
   // The request length is counted in four-byte units; a PutImage request
-  // takes 24 bytes besides its rows.
+  // takes 24 bytes besides its rows. Rows of a 32-bit ZPixmap carry no
+  // padding: each is width * 4 bytes, sent from where it lies, a part of
+  // the request each (no copy of ours), up to kRowsEach a request.
   const std::size_t row = std::size_t{4} * size.width();
   const std::uint64_t most = std::uint64_t{xcb_get_maximum_request_length(x_)} * 4 - 24;
-  const int rowsEach = static_cast<int>(std::max<std::uint64_t>(1, most / row));
-  std::vector<std::uint8_t> band;
+  const int rowsEach =
+      static_cast<int>(std::clamp<std::uint64_t>(most / row, 1, std::uint64_t{kRowsEach}));
+  // Two parts before the request's own, for xcb.
+  std::array<iovec, 3 + kRowsEach> parts;
   for (int top = 0; top < size.height(); top += rowsEach) {
     const int rows = std::min(rowsEach, size.height() - top);
-    // Rows of a 32-bit ZPixmap carry no padding: each is width * 4 bytes;
-    // rows further apart are gathered first.
+    xcb_put_image_request_t header{};
+    header.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
+    header.drawable = target;
+    header.gc = gc;
+    header.width = static_cast<std::uint16_t>(size.width());
+    header.height = static_cast<std::uint16_t>(rows);
+    header.dst_x = static_cast<std::int16_t>(at.x());
+    header.dst_y = static_cast<std::int16_t>(at.y() + top);
+    header.depth = 24;
+    parts[2] = {&header, sizeof header};
     const std::uint8_t* from = first + stride * static_cast<std::size_t>(top);
-    if (stride != row) {
-      band.resize(row * rows);
-      for (int r = 0; r < rows; ++r) std::memcpy(band.data() + row * r, from + stride * r, row);
-      from = band.data();
-    }
-    xcb_put_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc,
-                  static_cast<std::uint16_t>(size.width()), static_cast<std::uint16_t>(rows),
-                  static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y() + top), 0, 24,
-                  static_cast<std::uint32_t>(row * rows), from);
+    for (int r = 0; r < rows; ++r)
+      parts[3 + r] = {const_cast<std::uint8_t*>(from + stride * r), row};
+    const xcb_protocol_request_t request = {static_cast<std::size_t>(1 + rows), nullptr,
+                                            XCB_PUT_IMAGE, 1};
+    xcb_send_request(x_, 0, parts.data() + 2, &request);
     ++requests_;
   }
 }

@@ -68,6 +68,8 @@ class XcbConnection final : public Connection {
   xcb_connection_t* x_;
   std::map<std::string, xcb_atom_t> atoms_;
   std::map<xcb_window_t, xcb_gcontext_t> gcs_;  // putPixels' graphics contexts
+  // The rows putRows sends in one request at most.
+  static constexpr int kRowsEach = 256;
   int requests_ = 0;
 };
 
