@@ -1046,6 +1046,17 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       sleep 1
       [ "$(outer "$b")" = "$moved" ] || fail "the dragged bar moved on to $(outer "$b") from $moved"
       for w in $(followers); do xdotool windowminimize "$w"; done
+      # shown_within_5s N: whether N of the program's windows are shown within
+      # 5 s; `count` the number last seen.
+      shown_within_5s() {
+        count=0
+        for _ in {1..50}; do
+          count=$(ours | wc -l)
+          [ "$count" -eq "$1" ] && return 0
+          sleep 0.1
+        done
+        return 1
+      }
       # Those the window manager minimizes (WM_MINIMIZES): once the program
       # has seen each minimized and then shown again by the window manager
       # (its states, within 5 s on a busy machine each; between them the
@@ -1053,35 +1064,40 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # keeps it mapped inside a hidden frame, withdraws it and maps it
       # again at most a second after the window manager has let it go).
       # A window manager that keeps them hidden whatever is mapped
-      # (WM_KEEPS_MINIMIZED): the program tries three times, within 6 s,
-      # and leaves them minimized; the rest is for shown followers.
-      shown_again=unminimized
-      [ -n "${WM_KEEPS_MINIMIZED:-}" ] && shown_again=left-minimized
+      # (WM_KEEPS_MINIMIZED): the program tries three times, within 6 s;
+      # then it makes each paddle anew, a window the manager takes for a
+      # new one, and leaves the puck minimized. The rest is for shown
+      # followers.
+      steps=(minimized unminimized)
+      [ -n "${WM_KEEPS_MINIMIZED:-}" ] && steps=(minimized renew)
       # shellcheck disable=SC2086 # the names, a word each
       if [ -n "$WM_MINIMIZES" ]; then
-        for word in minimized $shown_again; do
-          for _ in {1..200}; do all_traced $word $WM_MINIMIZES && break; sleep 0.05; done
-          all_traced $word $WM_MINIMIZES ||
-            fail "followers not $word: $(grep -E '^(un|left-)?minimized|^remanage' "$trace" | tr '\n' ';')"
+        for word in "${steps[@]}"; do
+          names=$WM_MINIMIZES
+          [ "$word" = renew ] && names="rightPaddleWindow leftPaddleWindow"
+          for _ in {1..200}; do all_traced $word $names && break; sleep 0.05; done
+          all_traced $word $names ||
+            fail "followers not $word: $(grep -E '^(un|left-)?minimized|^remanage|^renew' "$trace" | tr '\n' ';')"
         done
       fi
       if [ -n "${WM_KEEPS_MINIMIZED:-}" ]; then
+        for _ in {1..100}; do all_traced left-minimized puckWindow && break; sleep 0.05; done
+        all_traced left-minimized puckWindow || fail "the puck not left minimized"
+        # The bar and the paddles made anew shown, within 5 s.
+        shown_within_5s 3 || fail "the paddles made anew not shown: $count windows shown"
         # Two withdrawn and mapped anew each, and nothing more.
-        sleep 2
         remanaged=$(grep -c '^remanage [a-z]*PaddleWindow\|^remanage puckWindow' "$trace")
-        [ "$remanaged" -eq 6 ] || fail "remanaged $remanaged times, not 6, the followers left minimized"
+        [ "$remanaged" -eq 6 ] || fail "remanaged $remanaged times, not 6"
         kill -0 "$pid" 2>/dev/null || fail "the program ended"
+        # And they follow the rally (the puck, hidden, is no longer looked at).
+        a=$(follower_places)
+        sleep 0.5
+        [ "$a" != "$(follower_places)" ] || fail "the paddles made anew stand still at $a"
       else
         # Its frame mapped as it is managed again: within 5 s, as each state
         # above on a busy machine (2 s were too few once on 2 busy cores, the
         # program writing no tick in them, and all four shown just after).
-        count=0
-        for _ in {1..50}; do
-          count=$(ours | wc -l)
-          [ "$count" -eq 4 ] && break
-          sleep 0.1
-        done
-        [ "$count" -eq 4 ] || fail "minimized followers stayed hidden: $count windows shown"
+        shown_within_5s 4 || fail "minimized followers stayed hidden: $count windows shown"
         for w in $(followers); do wmctrl -i -c "$w"; done
         # Once the program has heard each the window manager closes
         # (WM_CLOSES) asked to close (5 s, as above).

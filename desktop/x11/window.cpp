@@ -51,17 +51,21 @@ void Window::quietenIfSettled() {
 }
 
 void Window::mapChanged(bool mapped) {
+  if (retired_) return;
   structure_.mapChanged(mapped);
   quietenIfSettled();
   if (mapped && !mapSeen_) {
     // Once the window manager has managed the window, after Qt has seen
     // the map too.
     mapSeen_ = true;
-    ui_.lockedAfter(0, &widget_, [this] { states_.askForMissing(); });
+    ui_.lockedAfter(0, &widget_, [this] {
+      if (!retired_) states_.askForMissing();
+    });
   }
 }
 
 bool Window::configureKeptSize(const WindowEvent& notice) {
+  if (retired_) return false;
   if (notice.border != border_) {
     // A window manager that does not reparent may give the window an X
     // border of its own (bspwm, xmonad): the outer size counts it.
@@ -121,6 +125,7 @@ void Window::setOuter(const desktop::Outer& bounds, desktop::Bound changed) {
 }
 
 void Window::commit() {
+  if (retired_) return;
   if (away_.toShowAgain && !closed_) {
     away_.toShowAgain = false;
     // Where the X server is asked questions: not on the game thread.
@@ -194,6 +199,9 @@ void Window::lookForIconicLater() {
     // few tries, not one a second for ever.
     if (++away_.unanswered < kShowTries) {
       away_.toShowAgain = true;
+    } else if (renew_) {
+      trace_.line(std::string("renew ") + traceName_);
+      ui_.add(renew_);
     } else {
       trace_.line(std::string("left-minimized ") + traceName_);
     }
@@ -201,6 +209,7 @@ void Window::lookForIconicLater() {
 }
 
 void Window::frameChanged(bool reframed) {
+  if (retired_) return;
   applyFrameActions(frame_.framed(reframed, x_.frameOf(window_, wantedXSize()), progress()));
 }
 
@@ -228,7 +237,7 @@ void Window::applyFrameActions(const FrameWatch::Actions& actions) {
 
 void Window::recheck(FrameWatch::Recheck kind) {
   using Recheck = FrameWatch::Recheck;
-  if ((closed_ && kind != Recheck::Frame) || !frame_.due(kind, progress())) return;
+  if (retired_ || (closed_ && kind != Recheck::Frame) || !frame_.due(kind, progress())) return;
   if (kind == Recheck::Place) {
     // Where the frame landed, by the sides known: its changes come as
     // events. A look a round trip, as followers are watched for seconds
@@ -294,6 +303,7 @@ void Window::mapAgain() {
 }
 
 void Window::stateChanged() {
+  if (retired_) return;
   const NetWmState now = states_.now();
   // Some window managers mark a window that was not given the focus at its
   // map as demanding attention (metacity, icewm).
@@ -363,6 +373,11 @@ void Window::restore() {
   wanted_ = {toCourtPixels(frame.x - origin_.x(), scale_),
              toCourtPixels(frame.y - origin_.y(), scale_), toCourtPixels(frame.width, scale_),
              toCourtPixels(frame.height, scale_)};
+}
+
+void Window::retire() {
+  closed_ = retired_ = true;
+  ui_.add([this] { widget_.removeEventFilter(&closeGuard_); });
 }
 
 void Window::close() {

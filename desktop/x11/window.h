@@ -95,6 +95,17 @@ class Window final : public desktop::WindowOps {
   // The window manager asked the window to close (WM_DELETE_WINDOW, which
   // Qt answers): traced as "asked-to-close NAME".
   void closeAsked() { trace_.line(std::string("asked-to-close ") + traceName_); }
+  // A follower the window manager keeps hidden whatever is mapped, once
+  // the tries to show it again are over, is made anew by `renew`, handed
+  // to the user-interface thread: a window of a new id, which the manager
+  // takes for a new one (cwm shows no window it listed as minimized, not
+  // even withdrawn and mapped anew). Without it, it is left minimized.
+  void renewWith(std::function<void()> renew) { renew_ = std::move(renew); }
+  // The window, made anew, is this one no more: nothing it had set going
+  // acts from now on, and its widget's close is no longer refused.
+  void retire();
+  bool closed() const { return closed_; }
+  QPoint origin() const { return origin_; }
   // Makes the window one whose moves cost the program nothing between
   // ticks (StructureEvents). REQUIRES: before show().
   void muteMovesOnceSettled();
@@ -185,7 +196,8 @@ class Window final : public desktop::WindowOps {
   // - fixedSize_ is false only from showMaximized() to restore().
   // - commit() leaves unsent_ clear.
   // - closed_, once set, stays set: from then on nothing maps, withdraws
-  //   or shows the window again, and only a Frame recheck runs.
+  //   or shows the window again, and only a Frame recheck runs (none once
+  //   retired_).
   // - withdrawing_ from remanage() to mapAgain(), which it is waiting for
   //   (the manager letting the window go, or a second); meanwhile the
   //   window is shown again for no minimize. mappedAnew_ implies
@@ -218,6 +230,8 @@ class Window final : public desktop::WindowOps {
   } away_;
   static constexpr int kShowTries = 3;
   bool closed_ = false;
+  bool retired_ = false;  // implies closed_: a window made anew took its place
+  std::function<void()> renew_;
   bool withdrawing_ = false;
   bool mappedAnew_ = false;  // mapped again, and not yet seen shown by the window manager
   bool mapSeen_ = false;     // mapped at least once, in Qt's eyes

@@ -388,6 +388,43 @@ TEST(WindowMinimized, AFollowerKeptIconicAtEveryMapIsTriedThriceThenLeft) {
   EXPECT_EQ(rig.sent(Kind::Map).size(), 1u) << "not tried anew";
 }
 
+// There, a window told how to be made anew is, once the tries are over: the
+// window retired sends nothing more, whatever it is told.
+TEST(WindowMinimized, AFollowerKeptIconicIsMadeAnewWhereItCanBe) {
+  WindowRig rig("leftPaddleWindow");
+  FakeConnection& x = rig.x;
+  int renewed = 0;
+  rig.window.renewWith([&] { ++renewed; });
+  rig.showFollower({100, 50, 30, 100});
+  x.setIcccmState(kWindow, IcccmState::Iconic);
+  x.mappedWindows[kWindow] = false;
+  rig.window.stateChanged();
+  // A map, then withdrawn and mapped anew twice, never shown.
+  rig.window.commit();
+  rig.advance(0);
+  for (int remanage = 0; remanage < 2; ++remanage) {
+    rig.advance(1000);
+    rig.window.commit();
+    rig.advance(0);
+    x.setIcccmState(kWindow, IcccmState::Withdrawn);
+    rig.window.stateChanged();
+  }
+  EXPECT_EQ(renewed, 0) << "made anew before the tries were over";
+  rig.advance(1000);
+  EXPECT_EQ(rig.lastTraced(), "renew leftPaddleWindow");
+  EXPECT_EQ(renewed, 1);
+  rig.window.retire();
+  rig.runUi();
+  x.takeRequests();
+  rig.window.setOuter({140, 50, 30, 100}, desktop::Bound::Left);
+  rig.window.commit();
+  rig.window.frameChanged(true);
+  rig.window.stateChanged();
+  rig.advance(5000);
+  EXPECT_TRUE(x.takeRequests().empty()) << "the window retired sent requests";
+  EXPECT_EQ(renewed, 1);
+}
+
 // Mapped anew, a follower may still be listed iconic by a window manager
 // behind on a busy machine (enlightenment): that is not taken for a new
 // minimize, which would withdraw it once more, until a second after the

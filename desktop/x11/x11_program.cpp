@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -94,17 +95,20 @@ X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSiz
   shared_.x.setEventMask(root_, shared_.x.eventMaskOf(root_) | XCB_EVENT_MASK_PROPERTY_CHANGE |
                                     XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   const Window::Context context{shared_.x, origin, scale_, core_.trace, core_.ui};
-  shared_.mainWindow.emplace("mainWindow", *mainWidget_, ids_[kMain], context);
+  shared_.mainWindow = std::make_unique<Window>("mainWindow", *mainWidget_, ids_[kMain], context);
   // Whatever the frame, the buttons stay whole.
   shared_.mainWindow->setMinimumClientHeight(show::kBarMinimumClientHeight);
-  shared_.rightPaddleWindow.emplace("rightPaddleWindow", *rightPaddleWidget_, ids_[kRightPaddle],
-                                    context);
-  shared_.leftPaddleWindow.emplace("leftPaddleWindow", *leftPaddleWidget_, ids_[kLeftPaddle],
-                                   context);
-  shared_.puckWindow.emplace("puckWindow", *puckWidget_, ids_[kPuck], context);
+  shared_.rightPaddleWindow = std::make_unique<Window>("rightPaddleWindow", *rightPaddleWidget_,
+                                                       ids_[kRightPaddle], context);
+  shared_.leftPaddleWindow =
+      std::make_unique<Window>("leftPaddleWindow", *leftPaddleWidget_, ids_[kLeftPaddle], context);
+  shared_.puckWindow = std::make_unique<Window>("puckWindow", *puckWidget_, ids_[kPuck], context);
+  shared_.rightPaddle.now = shared_.rightPaddleWindow.get();
+  shared_.leftPaddle.now = shared_.leftPaddleWindow.get();
   shared_.puckFrames.emplace(dancer, clock_, core_.trace);
-  const std::array<Window*, 4> four = windows();
-  makeHandlers({four[0], four[1], four[2], four[3]}, greenPicture, redPicture);
+  makeHandlers({shared_.mainWindow.get(), &shared_.rightPaddle, &shared_.leftPaddle,
+                shared_.puckWindow.get()},
+               greenPicture, redPicture);
   mainWidget_->onButtons([this] { aboutClicked(); }, [this] { closeClicked(); });
   qApp->installNativeEventFilter(this);
 }
@@ -134,29 +138,15 @@ void X11Program::start() {
   runLocked([this]() REQUIRES(lock_) {
     core_.handlers->FormCreate();
     shared_.mainWindow->showMaximized();
-    for (Window* follower :
-         {&*shared_.rightPaddleWindow, &*shared_.leftPaddleWindow, &*shared_.puckWindow}) {
-      follower->refuseFocus();
-      follower->refuseCloseAndMinimize();
-      follower->muteMovesOnceSettled();
-    }
-    // The paddle windows are one colour, which the server fills in itself:
-    // windows passing over them cost no repaint.
-    shared_.rightPaddleWindow->setServerBackground(Qt::red);
-    shared_.leftPaddleWindow->setServerBackground(Qt::white);
-    if (!unmanagedFollowers_) {  // else Qt draws their title bars
-      shared_.rightPaddleWindow->leaveExposuresToServer();
-      shared_.leftPaddleWindow->leaveExposuresToServer();
-    }
     if (shared_.x.takesRgb32(ids_[kPuck])) {
       // The frames are drawn on the game timer's thread: a frame costs one
       // small request there, and the user-interface thread stays asleep.
       shared_.puckFrames->showOn(std::make_unique<WindowPictures>(shared_.x, ids_[kPuck], scale_));
       shared_.awaitingPictureExposure = true;
     }
-    shared_.rightPaddleWindow->show(show::kRightPaddleWindow, true);
-    shared_.leftPaddleWindow->show(show::kLeftPaddleWindow, true);
-    shared_.puckWindow->show(show::kPuckWindow, true);
+    showFollower(kRightPaddle, show::kRightPaddleWindow);
+    showFollower(kLeftPaddle, show::kLeftPaddleWindow);
+    showFollower(kPuck, show::kPuckWindow);
   });
   runLocked([this, armed]() REQUIRES(lock_) {
     startGameTimer(armed);
@@ -173,6 +163,56 @@ void X11Program::start() {
       QTimer::singleShot(0, mainWidget_.get(), [this] { followScreen(); });
     });
   followScreen();
+}
+
+void X11Program::showFollower(Which which, const show::Description& place) {
+  Window& follower = *windows()[which];
+  follower.refuseFocus();
+  follower.refuseCloseAndMinimize();
+  follower.muteMovesOnceSettled();
+  if (which != kPuck) {
+    // The paddle windows are one colour, which the server fills in itself:
+    // windows passing over them cost no repaint.
+    follower.setServerBackground(which == kRightPaddle ? Qt::red : Qt::white);
+    if (!unmanagedFollowers_) follower.leaveExposuresToServer();  // else Qt draws their title bars
+    follower.renewWith([this, which] { renew(which); });
+  }
+  follower.show(place, true);
+}
+
+void X11Program::renew(Which which) {
+  QWidget& widget = which == kRightPaddle ? *rightPaddleWidget_ : *leftPaddleWidget_;
+  std::optional<show::Description> place;
+  QPoint origin;
+  runLocked([&]() REQUIRES(lock_) {
+    std::unique_ptr<Window>& slot =
+        which == kRightPaddle ? shared_.rightPaddleWindow : shared_.leftPaddleWindow;
+    if (slot->closed()) return;  // the show ends
+    // Where it is and as large, the outer size standing for the client's
+    // until the frame is known, as at the start.
+    const desktop::Outer now = slot->outer();
+    place = show::Description{now.left, now.top, now.width, now.height};
+    origin = slot->origin();
+    // Kept where it is, sending nothing, until its successor takes its place.
+    slot->retire();
+  });
+  if (!place) return;
+  // The X window goes, and Qt makes a new one, of a new id.
+  widget.hide();
+  widget.windowHandle()->destroy();
+  const auto id = static_cast<xcb_window_t>(widget.winId());
+  ids_[which] = id;
+  runLocked([&]() REQUIRES(lock_) {
+    std::unique_ptr<Window>& slot =
+        which == kRightPaddle ? shared_.rightPaddleWindow : shared_.leftPaddleWindow;
+    const char* name = which == kRightPaddle ? "rightPaddleWindow" : "leftPaddleWindow";
+    shared_.retired.push_back(std::move(slot));
+    slot = std::make_unique<Window>(
+        name, widget, id, Window::Context{shared_.x, origin, scale_, core_.trace, core_.ui});
+    (which == kRightPaddle ? shared_.rightPaddle : shared_.leftPaddle).now = slot.get();
+    showFollower(which, *place);
+    shared_.x.flush();
+  });
 }
 
 QScreen* X11Program::screenNamed(const std::string& monitor) {

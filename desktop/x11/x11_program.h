@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/program.h"
 #include "gif/decode.h"
@@ -49,11 +50,27 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
   void commitBounds() REQUIRES(lock_) override;
 
  private:
+  // A paddle as the handlers hold it: its window now, which a window made
+  // anew replaces (renew). Every call with the lock held.
+  class CurrentWindow final : public desktop::WindowOps {
+   public:
+    Window* now = nullptr;
+    desktop::Outer outer() const override { return now->outer(); }
+    void setOuter(const desktop::Outer& bounds, desktop::Bound changed) override {
+      now->setOuter(bounds, changed);
+    }
+    void restore() override { now->restore(); }
+    void close() override { now->close(); }
+  };
   // What the game timer's thread and the user-interface thread share.
   struct Shared {
     explicit Shared(xcb_connection_t* connection) : x(connection) {}
     XcbConnection x;
-    std::optional<Window> mainWindow, rightPaddleWindow, leftPaddleWindow, puckWindow;
+    std::unique_ptr<Window> mainWindow, rightPaddleWindow, leftPaddleWindow, puckWindow;
+    CurrentWindow rightPaddle, leftPaddle;
+    // Windows a window made anew replaced: kept, retired, for the work they
+    // set going that may still come.
+    std::vector<std::unique_ptr<Window>> retired;
     std::optional<PuckFrames> puckFrames;
     // The puck's pictures on the server tell of their first exposure, where
     // the frames start; no other exposure is looked at under the lock.
@@ -76,6 +93,14 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
 
   // The four windows, the main window first.
   std::array<Window*, 4> windows() REQUIRES(lock_);
+  // A follower's part of the start: no focus, no close or minimize, its
+  // moves muted, a paddle's colour filled in by the server, and a paddle
+  // made anew where the window manager keeps it minimized; then shown at
+  // `place`'s top-left.
+  void showFollower(Which which, const show::Description& place) REQUIRES(lock_);
+  // The paddle `which` made anew, at its place now: its widget's native
+  // window destroyed and made again (a new id), a new Window for it.
+  void renew(Which which) EXCLUDES(lock_);
   // Where the widget paints the puck: it is handed the frame's box.
   void showFrameOnWidget() REQUIRES(lock_);
   // The puck's first frame, once its window can show it.
@@ -104,8 +129,9 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
   xcb_atom_t protocolsAtom_ = XCB_ATOM_NONE, deleteWindowAtom_ = XCB_ATOM_NONE;
   // Client messages of a window manager's own that Qt need not hear of.
   std::array<xcb_atom_t, 2> foreignMessages_{};
-  // The widgets and their X windows, for the user-interface thread; the
-  // windows' ids never change once taken. Before shared_, which ends first:
+  // The widgets and their X windows, for the user-interface thread; a
+  // window's id changes only where a paddle is made anew (renew), on that
+  // thread. Before shared_, which ends first:
   // the X side lets go of the windows while they still exist.
   std::unique_ptr<MainWindow> mainWidget_;
   std::unique_ptr<QWidget> rightPaddleWidget_, leftPaddleWidget_;
