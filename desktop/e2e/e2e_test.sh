@@ -1064,35 +1064,26 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # keeps it mapped inside a hidden frame, withdraws it and maps it
       # again at most a second after the window manager has let it go).
       # A window manager that keeps them hidden whatever is mapped
-      # (WM_KEEPS_MINIMIZED): the program tries three times, within 6 s;
-      # then it makes each paddle anew, a window the manager takes for a
-      # new one, and leaves the puck minimized. The rest is for shown
-      # followers.
+      # (WM_KEEPS_MINIMIZED): the program tries three times, within 6 s,
+      # then makes each anew, a window the manager takes for a new one.
+      # The rest is for shown followers.
       steps=(minimized unminimized)
       [ -n "${WM_KEEPS_MINIMIZED:-}" ] && steps=(minimized renew)
       # shellcheck disable=SC2086 # the names, a word each
       if [ -n "$WM_MINIMIZES" ]; then
         for word in "${steps[@]}"; do
-          names=$WM_MINIMIZES
-          [ "$word" = renew ] && names="rightPaddleWindow leftPaddleWindow"
-          for _ in {1..200}; do all_traced $word $names && break; sleep 0.05; done
-          all_traced $word $names ||
+          for _ in {1..200}; do all_traced $word $WM_MINIMIZES && break; sleep 0.05; done
+          all_traced $word $WM_MINIMIZES ||
             fail "followers not $word: $(grep -E '^(un|left-)?minimized|^remanage|^renew' "$trace" | tr '\n' ';')"
         done
       fi
       if [ -n "${WM_KEEPS_MINIMIZED:-}" ]; then
-        for _ in {1..100}; do all_traced left-minimized puckWindow && break; sleep 0.05; done
-        all_traced left-minimized puckWindow || fail "the puck not left minimized"
-        # The bar and the paddles made anew shown, within 5 s.
-        shown_within_5s 3 || fail "the paddles made anew not shown: $count windows shown"
-        # Two withdrawn and mapped anew each, and nothing more.
+        # All four shown, within 5 s, the followers made anew following the
+        # rally; two withdrawn and mapped anew each before, and nothing more.
+        shown_within_5s 4 || fail "the followers made anew not shown: $count windows shown"
         remanaged=$(grep -c '^remanage [a-z]*PaddleWindow\|^remanage puckWindow' "$trace")
         [ "$remanaged" -eq 6 ] || fail "remanaged $remanaged times, not 6"
-        kill -0 "$pid" 2>/dev/null || fail "the program ended"
-        # And they follow the rally (the puck, hidden, is no longer looked at).
-        a=$(follower_places)
-        sleep 0.5
-        [ "$a" != "$(follower_places)" ] || fail "the paddles made anew stand still at $a"
+        still_following
       else
         # Its frame mapped as it is managed again: within 5 s, as each state
         # above on a busy machine (2 s were too few once on 2 busy cores, the

@@ -28,6 +28,9 @@ class PuckFrames {
   // is there at once.
   void showOn(std::unique_ptr<WindowPictures> pictures);
   WindowPictures* pictures() { return pictures_.get(); }
+  // The pictures given up: the window they were on goes, and until showOn()
+  // again the window paints the box itself.
+  void dropPictures() { pictures_.reset(); }
 
   bool started() const { return started_; }
   // Frame 0's turn begins now. REQUIRES: !started().

@@ -105,9 +105,9 @@ X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSiz
   shared_.puckWindow = std::make_unique<Window>("puckWindow", *puckWidget_, ids_[kPuck], context);
   shared_.rightPaddle.now = shared_.rightPaddleWindow.get();
   shared_.leftPaddle.now = shared_.leftPaddleWindow.get();
+  shared_.puck.now = shared_.puckWindow.get();
   shared_.puckFrames.emplace(dancer, clock_, core_.trace);
-  makeHandlers({shared_.mainWindow.get(), &shared_.rightPaddle, &shared_.leftPaddle,
-                shared_.puckWindow.get()},
+  makeHandlers({shared_.mainWindow.get(), &shared_.rightPaddle, &shared_.leftPaddle, &shared_.puck},
                greenPicture, redPicture);
   mainWidget_->onButtons([this] { aboutClicked(); }, [this] { closeClicked(); });
   qApp->installNativeEventFilter(this);
@@ -175,26 +175,53 @@ void X11Program::showFollower(Which which, const show::Description& place) {
     // windows passing over them cost no repaint.
     follower.setServerBackground(which == kRightPaddle ? Qt::red : Qt::white);
     if (!unmanagedFollowers_) follower.leaveExposuresToServer();  // else Qt draws their title bars
-    follower.renewWith([this, which] { renew(which); });
   }
+  follower.renewWith([this, which] { renew(which); });
   follower.show(place, true);
 }
 
+std::unique_ptr<Window>& X11Program::slotOf(Which which) {
+  switch (which) {
+    case kRightPaddle:
+      return shared_.rightPaddleWindow;
+    case kLeftPaddle:
+      return shared_.leftPaddleWindow;
+    case kPuck:
+      break;
+    case kMain:
+      return shared_.mainWindow;
+  }
+  return shared_.puckWindow;
+}
+
+X11Program::CurrentWindow& X11Program::currentOf(Which which) {
+  return which == kRightPaddle  ? shared_.rightPaddle
+         : which == kLeftPaddle ? shared_.leftPaddle
+                                : shared_.puck;
+}
+
 void X11Program::renew(Which which) {
-  QWidget& widget = which == kRightPaddle ? *rightPaddleWidget_ : *leftPaddleWidget_;
+  QWidget& widget = which == kRightPaddle  ? *rightPaddleWidget_
+                    : which == kLeftPaddle ? *leftPaddleWidget_
+                                           : static_cast<QWidget&>(*puckWidget_);
   std::optional<show::Description> place;
   QPoint origin;
   runLocked([&]() REQUIRES(lock_) {
-    std::unique_ptr<Window>& slot =
-        which == kRightPaddle ? shared_.rightPaddleWindow : shared_.leftPaddleWindow;
+    std::unique_ptr<Window>& slot = slotOf(which);
     if (slot->closed()) return;  // the show ends
-    // Where it is and as large, the outer size standing for the client's
-    // until the frame is known, as at the start.
-    const desktop::Outer now = slot->outer();
-    place = show::Description{now.left, now.top, now.width, now.height};
+    // Where it is, of its size at the start: the next tick gives it its
+    // size, with the frame taken off, as at the start.
+    const show::Description& first = which == kRightPaddle  ? show::kRightPaddleWindow
+                                     : which == kLeftPaddle ? show::kLeftPaddleWindow
+                                                            : show::kPuckWindow;
+    place = show::Description{slot->outer().left, slot->outer().top, first.clientWidth,
+                              first.clientHeight};
     origin = slot->origin();
     // Kept where it is, sending nothing, until its successor takes its place.
     slot->retire();
+    // The puck's pictures are children of its window: gone with them now,
+    // while it is there.
+    if (which == kPuck) shared_.puckFrames->dropPictures();
   });
   if (!place) return;
   // The X window goes, and Qt makes a new one, of a new id.
@@ -203,13 +230,23 @@ void X11Program::renew(Which which) {
   const auto id = static_cast<xcb_window_t>(widget.winId());
   ids_[which] = id;
   runLocked([&]() REQUIRES(lock_) {
-    std::unique_ptr<Window>& slot =
-        which == kRightPaddle ? shared_.rightPaddleWindow : shared_.leftPaddleWindow;
-    const char* name = which == kRightPaddle ? "rightPaddleWindow" : "leftPaddleWindow";
+    static constexpr const char* kNames[] = {"mainWindow", "rightPaddleWindow", "leftPaddleWindow",
+                                             "puckWindow"};
+    std::unique_ptr<Window>& slot = slotOf(which);
     shared_.retired.push_back(std::move(slot));
-    slot = std::make_unique<Window>(
-        name, widget, id, Window::Context{shared_.x, origin, scale_, core_.trace, core_.ui});
-    (which == kRightPaddle ? shared_.rightPaddle : shared_.leftPaddle).now = slot.get();
+    slot =
+        std::make_unique<Window>(kNames[which], widget, id,
+                                 Window::Context{shared_.x, origin, scale_, core_.trace, core_.ui});
+    currentOf(which).now = slot.get();
+    if (which == kPuck) {
+      if (shared_.x.takesRgb32(id)) {
+        // On the new window, from its first exposure on, as at the start.
+        shared_.puckFrames->showOn(std::make_unique<WindowPictures>(shared_.x, id, scale_));
+        shared_.awaitingPictureExposure = true;
+      } else {
+        showFrameOnWidget();
+      }
+    }
     showFollower(which, *place);
     shared_.x.flush();
   });

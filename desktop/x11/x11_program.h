@@ -50,8 +50,8 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
   void commitBounds() REQUIRES(lock_) override;
 
  private:
-  // A paddle as the handlers hold it: its window now, which a window made
-  // anew replaces (renew). Every call with the lock held.
+  // A follower as the handlers hold it: its window now, which a window
+  // made anew replaces (renew). Every call with the lock held.
   class CurrentWindow final : public desktop::WindowOps {
    public:
     Window* now = nullptr;
@@ -67,7 +67,7 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
     explicit Shared(xcb_connection_t* connection) : x(connection) {}
     XcbConnection x;
     std::unique_ptr<Window> mainWindow, rightPaddleWindow, leftPaddleWindow, puckWindow;
-    CurrentWindow rightPaddle, leftPaddle;
+    CurrentWindow rightPaddle, leftPaddle, puck;
     // Windows a window made anew replaced: kept, retired, for the work they
     // set going that may still come.
     std::vector<std::unique_ptr<Window>> retired;
@@ -94,13 +94,15 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
   // The four windows, the main window first.
   std::array<Window*, 4> windows() REQUIRES(lock_);
   // A follower's part of the start: no focus, no close or minimize, its
-  // moves muted, a paddle's colour filled in by the server, and a paddle
-  // made anew where the window manager keeps it minimized; then shown at
-  // `place`'s top-left.
+  // moves muted, a paddle's colour filled in by the server, and made anew
+  // where the window manager keeps it minimized; then shown at `place`.
   void showFollower(Which which, const show::Description& place) REQUIRES(lock_);
-  // The paddle `which` made anew, at its place now: its widget's native
-  // window destroyed and made again (a new id), a new Window for it.
+  // The follower `which` made anew, at its place now: its widget's native
+  // window destroyed and made again (a new id), a new Window for it, and
+  // for the puck its pictures on the new window.
   void renew(Which which) EXCLUDES(lock_);
+  std::unique_ptr<Window>& slotOf(Which which) REQUIRES(lock_);
+  CurrentWindow& currentOf(Which which) REQUIRES(lock_);
   // Where the widget paints the puck: it is handed the frame's box.
   void showFrameOnWidget() REQUIRES(lock_);
   // The puck's first frame, once its window can show it.
