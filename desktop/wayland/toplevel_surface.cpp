@@ -122,13 +122,18 @@ bool ToplevelSurface::send(const QImage& picture, const QImage& over, QPoint ove
   unsent_ = QRegion();
   // Each commit asks for the compositor's word that it was shown, which
   // is not waited for: cage shows a surface's new pictures only while one
-  // is asked for.
+  // is asked for. A compositor gives none for a window it does not show
+  // (nor did cage for the first commits): a few are kept, the oldest let go.
   static const wl_callback_listener shown = {[](void* data, wl_callback* callback, uint32_t) {
     std::erase(static_cast<ToplevelSurface*>(data)->asked_, callback);
     wl_callback_destroy(callback);
   }};
-  wl_callback* asked = asked_.emplace_back(wl_surface_frame(surface_));
-  wl_callback_add_listener(asked, &shown, this);
+  if (asked_.size() >= kMostAsked) {
+    wl_callback_destroy(asked_.front());
+    asked_.erase(asked_.begin());
+  }
+  asked_.push_back(wl_surface_frame(surface_));
+  wl_callback_add_listener(asked_.back(), &shown, this);
   wl_surface_commit(surface_);
   held->buffer->setBusy();
   return true;

@@ -82,7 +82,8 @@ class ToplevelSurface {
   bool configured_ = false;
   QSize size_, told_;                     // the last configure's; the one being told
   std::optional<std::uint32_t> unacked_;  // the last configure's serial, till acknowledged
-  std::vector<wl_callback*> asked_;       // frame events asked for, not yet come
+  std::vector<wl_callback*> asked_;       // frame events asked for, not yet come, oldest first
+  static constexpr std::size_t kMostAsked = 4;
   friend struct ToplevelListeners;
 };
 
