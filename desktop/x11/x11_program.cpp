@@ -15,6 +15,16 @@
 #include "x11/start.h"
 
 namespace x11 {
+namespace {
+
+// Each window's name in the trace and its description, by X11Program::Which
+// (the main window, maximized, has none).
+constexpr std::array<const char*, 4> kNames = {"mainWindow", "rightPaddleWindow",
+                                               "leftPaddleWindow", "puckWindow"};
+constexpr std::array<const show::Description*, 4> kDescriptions = {
+    nullptr, &show::kRightPaddleWindow, &show::kLeftPaddleWindow, &show::kPuckWindow};
+
+}  // namespace
 
 X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture,
                        std::string monitor)
@@ -95,17 +105,10 @@ X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSiz
   shared_.x.setEventMask(root_, shared_.x.eventMaskOf(root_) | XCB_EVENT_MASK_PROPERTY_CHANGE |
                                     XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   const Window::Context context{shared_.x, origin, scale_, core_.trace, core_.ui};
-  shared_.mainWindow = std::make_unique<Window>("mainWindow", *mainWidget_, ids_[kMain], context);
+  for (const Which which : {kMain, kRightPaddle, kLeftPaddle, kPuck})
+    slotOf(which) = std::make_unique<Window>(kNames[which], widgetOf(which), ids_[which], context);
   // Whatever the frame, the buttons stay whole.
   shared_.mainWindow->setMinimumClientHeight(show::kBarMinimumClientHeight);
-  shared_.rightPaddleWindow = std::make_unique<Window>("rightPaddleWindow", *rightPaddleWidget_,
-                                                       ids_[kRightPaddle], context);
-  shared_.leftPaddleWindow =
-      std::make_unique<Window>("leftPaddleWindow", *leftPaddleWidget_, ids_[kLeftPaddle], context);
-  shared_.puckWindow = std::make_unique<Window>("puckWindow", *puckWidget_, ids_[kPuck], context);
-  shared_.rightPaddle.now = shared_.rightPaddleWindow.get();
-  shared_.leftPaddle.now = shared_.leftPaddleWindow.get();
-  shared_.puck.now = shared_.puckWindow.get();
   shared_.puckFrames.emplace(dancer, clock_, core_.trace);
   makeHandlers({shared_.mainWindow.get(), &shared_.rightPaddle, &shared_.leftPaddle, &shared_.puck},
                greenPicture, redPicture);
@@ -138,15 +141,9 @@ void X11Program::start() {
   runLocked([this]() REQUIRES(lock_) {
     core_.handlers->FormCreate();
     shared_.mainWindow->showMaximized();
-    if (shared_.x.takesRgb32(ids_[kPuck])) {
-      // The frames are drawn on the game timer's thread: a frame costs one
-      // small request there, and the user-interface thread stays asleep.
-      shared_.puckFrames->showOn(std::make_unique<WindowPictures>(shared_.x, ids_[kPuck], scale_));
-      shared_.awaitingPictureExposure = true;
-    }
-    showFollower(kRightPaddle, show::kRightPaddleWindow);
-    showFollower(kLeftPaddle, show::kLeftPaddleWindow);
-    showFollower(kPuck, show::kPuckWindow);
+    showPuckPictures();
+    for (const Which which : {kRightPaddle, kLeftPaddle, kPuck})
+      showFollower(which, *kDescriptions[which]);
   });
   runLocked([this, armed]() REQUIRES(lock_) {
     startGameTimer(armed);
@@ -182,28 +179,45 @@ void X11Program::showFollower(Which which, const show::Description& place) {
 
 std::unique_ptr<Window>& X11Program::slotOf(Which which) {
   switch (which) {
+    case kMain:
+      return shared_.mainWindow;
     case kRightPaddle:
       return shared_.rightPaddleWindow;
     case kLeftPaddle:
       return shared_.leftPaddleWindow;
     case kPuck:
       break;
-    case kMain:
-      return shared_.mainWindow;
   }
   return shared_.puckWindow;
 }
 
-X11Program::CurrentWindow& X11Program::currentOf(Which which) {
-  return which == kRightPaddle  ? shared_.rightPaddle
-         : which == kLeftPaddle ? shared_.leftPaddle
-                                : shared_.puck;
+QWidget& X11Program::widgetOf(Which which) const {
+  switch (which) {
+    case kMain:
+      return *mainWidget_;
+    case kRightPaddle:
+      return *rightPaddleWidget_;
+    case kLeftPaddle:
+      return *leftPaddleWidget_;
+    case kPuck:
+      break;
+  }
+  return *puckWidget_;
+}
+
+void X11Program::showPuckPictures() {
+  if (shared_.x.takesRgb32(ids_[kPuck])) {
+    // The frames are drawn on the game timer's thread: a frame costs one
+    // small request there, and the user-interface thread stays asleep.
+    shared_.puckFrames->showOn(std::make_unique<WindowPictures>(shared_.x, ids_[kPuck], scale_));
+    shared_.awaitingPictureExposure = true;
+  } else if (shared_.puckFrames->started()) {
+    showFrameOnWidget();
+  }
 }
 
 void X11Program::renew(Which which) {
-  QWidget& widget = which == kRightPaddle  ? *rightPaddleWidget_
-                    : which == kLeftPaddle ? *leftPaddleWidget_
-                                           : static_cast<QWidget&>(*puckWidget_);
+  QWidget& widget = widgetOf(which);
   std::optional<show::Description> place;
   QPoint origin;
   runLocked([&]() REQUIRES(lock_) {
@@ -211,9 +225,7 @@ void X11Program::renew(Which which) {
     if (slot->closed()) return;  // the show ends
     // Where it is, of its size at the start: the next tick gives it its
     // size, with the frame taken off, as at the start.
-    const show::Description& first = which == kRightPaddle  ? show::kRightPaddleWindow
-                                     : which == kLeftPaddle ? show::kLeftPaddleWindow
-                                                            : show::kPuckWindow;
+    const show::Description& first = *kDescriptions[which];
     place = show::Description{slot->outer().left, slot->outer().top, first.clientWidth,
                               first.clientHeight};
     origin = slot->origin();
@@ -230,23 +242,12 @@ void X11Program::renew(Which which) {
   const auto id = static_cast<xcb_window_t>(widget.winId());
   ids_[which] = id;
   runLocked([&]() REQUIRES(lock_) {
-    static constexpr const char* kNames[] = {"mainWindow", "rightPaddleWindow", "leftPaddleWindow",
-                                             "puckWindow"};
     std::unique_ptr<Window>& slot = slotOf(which);
     shared_.retired.push_back(std::move(slot));
     slot =
         std::make_unique<Window>(kNames[which], widget, id,
                                  Window::Context{shared_.x, origin, scale_, core_.trace, core_.ui});
-    currentOf(which).now = slot.get();
-    if (which == kPuck) {
-      if (shared_.x.takesRgb32(id)) {
-        // On the new window, from its first exposure on, as at the start.
-        shared_.puckFrames->showOn(std::make_unique<WindowPictures>(shared_.x, id, scale_));
-        shared_.awaitingPictureExposure = true;
-      } else {
-        showFrameOnWidget();
-      }
-    }
+    if (which == kPuck) showPuckPictures();
     showFollower(which, *place);
     shared_.x.flush();
   });

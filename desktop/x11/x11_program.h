@@ -50,24 +50,27 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
   void commitBounds() REQUIRES(lock_) override;
 
  private:
-  // A follower as the handlers hold it: its window now, which a window
-  // made anew replaces (renew). Every call with the lock held.
+  // A follower as the handlers hold it: the window in its slot now, which
+  // a window made anew replaces (renew). Every call with the lock held.
   class CurrentWindow final : public desktop::WindowOps {
    public:
-    Window* now = nullptr;
-    desktop::Outer outer() const override { return now->outer(); }
+    explicit CurrentWindow(const std::unique_ptr<Window>* slot) : slot_(slot) {}
+    desktop::Outer outer() const override { return (*slot_)->outer(); }
     void setOuter(const desktop::Outer& bounds, desktop::Bound changed) override {
-      now->setOuter(bounds, changed);
+      (*slot_)->setOuter(bounds, changed);
     }
-    void restore() override { now->restore(); }
-    void close() override { now->close(); }
+    void restore() override { (*slot_)->restore(); }
+    void close() override { (*slot_)->close(); }
+
+   private:
+    const std::unique_ptr<Window>* slot_;
   };
   // What the game timer's thread and the user-interface thread share.
   struct Shared {
     explicit Shared(xcb_connection_t* connection) : x(connection) {}
     XcbConnection x;
     std::unique_ptr<Window> mainWindow, rightPaddleWindow, leftPaddleWindow, puckWindow;
-    CurrentWindow rightPaddle, leftPaddle, puck;
+    CurrentWindow rightPaddle{&rightPaddleWindow}, leftPaddle{&leftPaddleWindow}, puck{&puckWindow};
     // Windows a window made anew replaced: kept, retired, for the work they
     // set going that may still come.
     std::vector<std::unique_ptr<Window>> retired;
@@ -102,7 +105,11 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
   // for the puck its pictures on the new window.
   void renew(Which which) EXCLUDES(lock_);
   std::unique_ptr<Window>& slotOf(Which which) REQUIRES(lock_);
-  CurrentWindow& currentOf(Which which) REQUIRES(lock_);
+  QWidget& widgetOf(Which which) const;
+  // Where the X server can hold them, the puck's frames are shown as
+  // pictures on its window from its first exposure on; else, once they
+  // have begun, its widget paints them.
+  void showPuckPictures() REQUIRES(lock_);
   // Where the widget paints the puck: it is handed the frame's box.
   void showFrameOnWidget() REQUIRES(lock_);
   // The puck's first frame, once its window can show it.
