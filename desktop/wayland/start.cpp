@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "desktop/startup.h"
 #include "show/descriptions.h"
@@ -54,17 +55,23 @@ std::unique_ptr<CompositorConnection> connectOffering(std::string* why,
   return compositor;
 }
 
-// The widgets live on Qt's offscreen platform: the program draws them into
-// its own surfaces. No widget is shown on a screen of Qt's: the "About"
-// box, the one Qt shows, is not the last window when it closes; the show's
-// close ends the program. REQUIRES: before QApplication; the rest after.
-void offscreenWidgets() {
+// Sets the process up, starts Qt with the widgets on its offscreen platform
+// (the program draws them into its own surfaces) while the dancer is
+// decoded, and runs `run` with the pictures loaded; its exit status, or 1
+// where a picture is corrupt. No widget is shown on a screen of Qt's: the
+// "About" box, the one Qt shows, is not the last window when it closes,
+// and the show's close ends the program.
+int runOffscreen(int argc, char** argv, const std::function<int(const desktop::Pictures&)>& run) {
+  desktop::setUpProcess();
   qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-void styleOffscreenApplication() {
+  auto decoding = desktop::decodeDancerAside();
+  QApplication app(argc, argv);
   QApplication::setApplicationName(show::kApplicationTitle);
   QApplication::setStyle("Fusion");
   QApplication::setQuitOnLastWindowClosed(false);
+  const desktop::Pictures pictures(std::move(decoding));
+  if (!pictures.ok()) return 1;
+  return run(pictures);
 }
 
 }  // namespace
@@ -80,23 +87,17 @@ std::unique_ptr<CompositorConnection> connectForWindow(std::string* why) {
 }
 
 int runWindowMode(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor) {
-  desktop::setUpProcess();
-  // The view and the box: the program draws the show, and the box, into
-  // the window itself.
-  offscreenWidgets();
-  auto decoding = desktop::decodeDancerAside();
-  QApplication app(argc, argv);
-  styleOffscreenApplication();
-  const desktop::Pictures pictures(std::move(decoding));
-  if (!pictures.ok()) return 1;
-  window_mode::WindowModeProgram program(pictures.dancer.animation, pictures.green.image.size(),
-                                         pictures.red.image.size(),
-                                         window_mode::WindowModeProgram::Kind::Window);
-  ToplevelShow shown(std::move(compositor), program);
-  const std::optional<QSize> size = shown.open();
-  if (!size) return desktop::terminationAsked() ? 0 : 1;
-  program.start(*size, {"toplevel wayland"});
-  return desktop::play(program);
+  // The program draws the show, and the box, into the window itself.
+  return runOffscreen(argc, argv, [&compositor](const desktop::Pictures& pictures) {
+    window_mode::WindowModeProgram program(pictures.dancer.animation, pictures.green.image.size(),
+                                           pictures.red.image.size(),
+                                           window_mode::WindowModeProgram::Kind::Window);
+    ToplevelShow shown(std::move(compositor), program);
+    const std::optional<QSize> size = shown.open();
+    if (!size) return desktop::terminationAsked() ? 0 : 1;
+    program.start(*size, {"toplevel wayland"});
+    return desktop::play(program);
+  });
 }
 
 int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> compositor,
@@ -109,20 +110,15 @@ int runShow(int argc, char** argv, std::unique_ptr<CompositorConnection> composi
   }
   if (anotherShowRuns()) return desktop::sayAnotherShowRuns();
   wl_output* output = monitor.empty() ? nullptr : compositor->outputObject();
-  desktop::setUpProcess();
-  offscreenWidgets();
   // The output's scale is checked once the compositor has chosen the
   // output (LayerShellProgram::start).
-  auto decoding = desktop::decodeDancerAside();
-  QApplication app(argc, argv);
-  styleOffscreenApplication();
-  const desktop::Pictures pictures(std::move(decoding));
-  if (!pictures.ok()) return 1;
-  LayerShellProgram program(std::move(compositor), pictures.dancer.animation,
-                            pictures.green.image.size(), pictures.red.image.size(), output);
-  // A signal during start-up ends it as one later does.
-  if (!program.start()) return desktop::terminationAsked() ? 0 : 1;
-  return desktop::play(program);
+  return runOffscreen(argc, argv, [&compositor, output](const desktop::Pictures& pictures) {
+    LayerShellProgram program(std::move(compositor), pictures.dancer.animation,
+                              pictures.green.image.size(), pictures.red.image.size(), output);
+    // A signal during start-up ends it as one later does.
+    if (!program.start()) return desktop::terminationAsked() ? 0 : 1;
+    return desktop::play(program);
+  });
 }
 
 }  // namespace wayland

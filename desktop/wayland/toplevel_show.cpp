@@ -17,15 +17,14 @@ ToplevelShow::ToplevelShow(std::unique_ptr<CompositorConnection> wayland,
                            window_mode::WindowModeProgram& program)
     : program_(program),
       lock_(program.lock()),
+      titleBars_(program.view(), 1.0),
       widgetInput_([this](const QWidget* window) {
         // Once Qt has handled what the event set off (a click closes it).
         if (window != nullptr && window == box_)
           QTimer::singleShot(0, qApp, [this] { redrawBox(); });
       }),
-      shared_(std::move(wayland), InputRouter(0, QRect())) {
-  titleBars_.emplace(program.view(), 1.0);
+      shared_(std::move(wayland), InputRouter(titleBars_.height(), QRect())) {
   const desktop::MutexLock held(lock_);
-  shared_.router = InputRouter(titleBars_->height(), QRect());
   shared_.wayland->setInput(this);
 }
 
@@ -67,14 +66,7 @@ std::optional<QSize> ToplevelShow::open() {
     size = shared_.window->configuredSize();
     // The start's configure is answered by the first picture.
     shared_.later.clear();
-    if (size.isEmpty()) {
-      // The program's choice: the size of the smallest screen the show
-      // plays well on, within nine tenths of the output.
-      size = QSize(1024, 768);
-      if (const QSize output = courtOf(c.output()); !output.isEmpty())
-        size = size.boundedTo(output * 9 / 10);
-      size = size.expandedTo(desktop::kLeastCourt);
-    }
+    if (size.isEmpty()) size = window_mode::WindowModeProgram::startSize(courtOf(c.output()));
     fd = c.fd();
   }
   if (!configured) {
@@ -182,11 +174,6 @@ void ToplevelShow::routeBoxInput(const InputAction& action) {
   }
 }
 
-QRect ToplevelShow::boxPlace(QSize outer, QSize window) const {
-  return {(window.width() - outer.width()) / 2, (window.height() - outer.height()) / 2,
-          outer.width(), outer.height()};
-}
-
 void ToplevelShow::boxShown(QMessageBox* box) {
   box_ = box;
   if (box != nullptr) {
@@ -205,11 +192,14 @@ void ToplevelShow::boxShown(QMessageBox* box) {
 
 void ToplevelShow::redrawBox() {
   if (box_ == nullptr || !box_->isVisible()) return;
-  const QSize outer(box_->width(), box_->height() + titleBars_->height());
-  const QRect closeBox = titleBars_->closeBox(outer.width(), show::kApplicationTitle);
-  QImage picture = titleBars_->drawWindow(outer, show::kApplicationTitle, true, box_.data(),
-                                          box_->palette().color(QPalette::Window));
-  const QRect at = boxPlace(outer, program_.view().size());
+  const QSize outer(box_->width(), box_->height() + titleBars_.height());
+  const QRect closeBox = titleBars_.closeBox(outer.width(), show::kApplicationTitle);
+  QImage picture = titleBars_.drawWindow(outer, show::kApplicationTitle, true, box_.data(),
+                                         box_->palette().color(QPalette::Window));
+  // In the middle of the window.
+  const QSize window = program_.view().size();
+  const QRect at((window.width() - outer.width()) / 2, (window.height() - outer.height()) / 2,
+                 outer.width(), outer.height());
   QRect was;
   {
     const desktop::MutexLock held(lock_);

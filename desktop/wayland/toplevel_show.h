@@ -69,14 +69,12 @@ class ToplevelShow final : private InputSink {
   // The box opened (`box`) or closed (nullptr); drawn again in the window.
   void boxShown(QMessageBox* box) EXCLUDES(lock_);
   void redrawBox() EXCLUDES(lock_);
-  // The court pixels the box covers in a window of `window` size.
-  QRect boxPlace(QSize outer, QSize window) const;
 
   window_mode::WindowModeProgram& program_;
-  desktop::Mutex& lock_;                // the program's
-  std::optional<TitleBars> titleBars_;  // user-interface thread only
-  WidgetInput widgetInput_;             // user-interface thread only
-  QPointer<QMessageBox> box_;           // while open; user-interface thread only
+  desktop::Mutex& lock_;       // the program's
+  TitleBars titleBars_;        // user-interface thread only
+  WidgetInput widgetInput_;    // user-interface thread only
+  QPointer<QMessageBox> box_;  // while open; user-interface thread only
   std::unique_ptr<QSocketNotifier> events_;
   struct Shared {
     explicit Shared(std::unique_ptr<CompositorConnection> wayland, InputRouter router)

@@ -154,14 +154,9 @@ int runWindowMode(int argc, char** argv, const std::optional<Into>& into) {
       x.flush();
     });
   }
-  QSize size = targetSize.value_or(QSize(1024, 768));
-  if (!target) {
-    // An ordinary window: the size of the smallest screen the show plays
-    // well on, within the screen's available area.
-    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr)
-      size = size.boundedTo(screen->availableSize() * 9 / 10).expandedTo(desktop::kLeastCourt);
-  }
-  program.start(size);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  program.start(targetSize.value_or(
+      WindowModeProgram::startSize(screen != nullptr ? screen->availableSize() : QSize())));
   return desktop::play(program);
 }
 

@@ -90,6 +90,12 @@ double WindowModeProgram::scaleFor(Kind kind, QSize size) {
                    size.height() / double(kLeastScreensaverCourt.height())});
 }
 
+QSize WindowModeProgram::startSize(QSize available) {
+  QSize size(1024, 768);
+  if (!available.isEmpty()) size = size.boundedTo(available * 9 / 10);
+  return size.expandedTo(desktop::kLeastCourt);
+}
+
 QSize WindowModeProgram::takeWindowSize(QSize window) {
   // A screensaver's window that grows past the least court is drawn at one
   // pixel a court pixel, one smaller scaled down whole.

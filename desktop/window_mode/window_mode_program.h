@@ -85,6 +85,11 @@ class WindowModeProgram final : public desktop::Program {
   void showBoxWith(std::function<void(QMessageBox*)> shown) { boxShown_ = std::move(shown); }
   // The court and the scale for a view of `size` window pixels.
   static double scaleFor(Kind kind, QSize size);
+  // An ordinary window's size at the start, where the window system leaves
+  // it to the program: the smallest screen the show plays well on, within
+  // nine tenths of `available` (the screen's; empty where not known), and
+  // at least the least court.
+  static QSize startSize(QSize available);
 
   desktop::DesktopCapture captureDesktop() REQUIRES(lock_) override;
   void commitBounds() REQUIRES(lock_) override;
