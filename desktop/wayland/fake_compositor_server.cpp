@@ -269,17 +269,16 @@ void FakeCompositor::Server::commit(SurfaceState& s) {
   }
   if (!s.recorded()) return;
   records[s.record].commits.push_back(c);
-  if (autoConfigure && !s.configured && s.toplevel != nullptr) {
+  if (!autoConfigure || s.configured) return;
+  if (s.toplevel != nullptr) {
     s.configure(toplevelSize);
-  } else if (autoConfigure && !s.configured) {
-    s.configured = true;
-    const QSize logical = s.output != nullptr ? s.output->mode / s.output->scale : QSize(1, 1);
-    const QSize asked = s.pendingLayer.size;
-    zwlr_layer_surface_v1_send_configure(
-        s.layer, ++serial,
-        static_cast<std::uint32_t>(asked.width() > 0 ? asked.width() : logical.width()),
-        static_cast<std::uint32_t>(asked.height() > 0 ? asked.height() : logical.height()));
+    return;
   }
+  // At the size asked, the output's logical size where 0.
+  const QSize logical = s.output != nullptr ? s.output->mode / s.output->scale : QSize(1, 1);
+  const QSize asked = s.pendingLayer.size;
+  s.configure({asked.width() > 0 ? asked.width() : logical.width(),
+               asked.height() > 0 ? asked.height() : logical.height()});
 }
 
 void FakeCompositor::Output::tell(wl_resource* r) const {

@@ -67,7 +67,6 @@ ToplevelSurface::~ToplevelSurface() {
   xdg_toplevel_destroy(toplevel_);
   xdg_surface_destroy(xdgSurface_);
   wl_surface_destroy(surface_);
-  buffers_.clear();
 }
 
 ToplevelSurface::Held* ToplevelSurface::freeBuffer(QSize pixels) {
