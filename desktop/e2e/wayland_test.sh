@@ -289,7 +289,10 @@ see_bar
 
 # The dancer is drawn and dances: the middle of the puck's picture box,
 # looked at at stops where it lies on the screen and no paddle covers the
-# puck, holds the figure's colours and changes from stop to stop.
+# puck, holds the figure's colours and changes from stop to stop. Four
+# such stops are looked for among up to 60: a rally may keep the puck at
+# an edge or by a paddle for seconds (3 of 20 stops once, at 2048x1536 on
+# 2 busy cores).
 # puck_box: "COLOURS HASH" of that middle, 80 court pixels square.
 puck_box() {
   local geometry
@@ -311,7 +314,7 @@ puck_clear() {
   return 0
 }
 boxes="" clear_stops=0
-for _ in {1..20}; do
+for _ in {1..60}; do
   tick_on_screen || fail "the windows are not at one tick's places: $last"
   if puck_clear; then
     box=$(puck_box)
@@ -323,7 +326,7 @@ for _ in {1..20}; do
   [ "$clear_stops" -ge 4 ] && break
   sleep 0.3
 done
-[ "$clear_stops" -ge 4 ] || fail "the puck was clear and on the screen at $clear_stops of 20 stops"
+[ "$clear_stops" -ge 4 ] || fail "the puck was clear and on the screen at $clear_stops of 60 stops"
 [ "$(sort -u <<<"$boxes" | grep -c .)" -ge 2 ] || fail "the dancer stood still at 4 stops"
 
 # "About": the box opens, the rally goes on, Enter closes it.
