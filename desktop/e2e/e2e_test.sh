@@ -874,6 +874,28 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       colours=$(convert "$work/window.png" -format '%k' info:)
       [ "$colours" -ge 8 ] || fail "the window shows $colours colours"
       [ -n "${SCREENSHOT:-}" ] && cp "$work/window.png" "$SCREENSHOT"
+      # Nothing but the backdrop outside the bar and the sprites where the
+      # tick put them: no trail of a place left, nothing drawn off its own.
+      backdrop=$(convert "$work/window.png" -alpha off -fill 'rgb(58,110,165)' \
+        -draw "rectangle 300,10 499,69" -draw "rectangle $pl,$pt $((pl + 124)),$((pt + 120))" \
+        -draw "rectangle $gl,$gt $((gl + 29)),$((gt + 99))" -draw "rectangle $rl,$rt $((rl + 29)),$((rt + 99))" \
+        -format '%k %[hex:p{0,0}]' info:)
+      [[ $backdrop == "1 3A6EA5"* ]] ||
+        fail "besides the bar and the sprites of $last: $backdrop colours"
+      # The puck drawn whole at its place: its corners, where they are in
+      # the court and not under the bar, the panel's white bevel at the
+      # top and the left, and the panel at the bottom right.
+      puck_corner() {
+        [ "$1" -ge 0 ] && [ "$1" -lt 800 ] && [ "$2" -ge 0 ] && [ "$2" -lt 500 ] || return 0
+        [ "$1" -ge 300 ] && [ "$1" -le 499 ] && [ "$2" -ge 10 ] && [ "$2" -le 69 ] && return 0
+        local got
+        got=$(convert "$work/window.png" -alpha off -format "%[hex:p{$1,$2}]" info:)
+        [[ $got == "$3"* ]] || fail "the puck of $last: $got at $1,$2, not $3"
+      }
+      puck_corner "$pl" "$pt" FFFFFF
+      puck_corner $((pl + 124)) "$pt" FFFFFF
+      puck_corner "$pl" $((pt + 120)) FFFFFF
+      puck_corner $((pl + 124)) $((pt + 120)) DEDBFD
       # The bar's buttons, at the top centre of the court: "About" then
       # Enter, "Close".
       info=$(xwininfo -id "$w")

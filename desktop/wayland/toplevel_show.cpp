@@ -73,7 +73,9 @@ std::optional<QSize> ToplevelShow::open() {
     std::fprintf(stderr, "zopzap: the Wayland compositor did not configure the window\n");
     return std::nullopt;
   }
-  program_.drawWith([this](const QImage& picture, const QRegion& region) {
+  // Each part as pixels: the buffers are the program's memory already.
+  program_.drawWith([this](const QImage& picture, const QRegion& region,
+                           const window_mode::WindowModeProgram::Kept*) {
     lock_.assertHeld();  // the program's puts come with it held
     put(picture, region);
   });

@@ -18,6 +18,7 @@
 
 #include "desktop/startup.h"
 #include "window_mode/window_mode_program.h"
+#include "window_mode/xcb_put.h"
 #include "x11/reply.h"
 #include "x11/start.h"
 #include "x11/xcb_connection.h"
@@ -148,16 +149,21 @@ int runWindowMode(int argc, char** argv, const std::optional<Into>& into) {
   // the program's pixels as they are: no wake-up of this thread a tick.
   x11::XcbConnection x(qtConnection());
   const auto view = static_cast<xcb_window_t>(program.view().winId());
+  std::optional<XcbPut> puts;
   if (x.takesRgb32(view)) {
-    program.drawWith([&x, view](const QImage& picture, const QRegion& region) {
-      for (const QRect& r : region) x.putPixels(view, picture, r);
-      x.flush();
-    });
+    puts.emplace(x, view);
+    program.drawWith(
+        [&puts](const QImage& picture, const QRegion& region, const WindowModeProgram::Kept* kept) {
+          puts->put(picture, region, kept);
+        });
   }
   const QScreen* screen = QGuiApplication::primaryScreen();
   program.start(targetSize.value_or(
       WindowModeProgram::startSize(screen != nullptr ? screen->availableSize() : QSize())));
-  return desktop::play(program);
+  const int status = desktop::play(program);
+  // No put after this, as the pixmaps and the connection go before it.
+  program.stopTicking();
+  return status;
 }
 
 }  // namespace window_mode

@@ -24,6 +24,13 @@ desktop::Outer created(const show::Description& d, bool framed) {
 
 }  // namespace
 
+QRegion puckShows(const recorder::ShowScene& scene, const QRegion& region) {
+  if (!scene.puckShown) return {};
+  QRegion shows = region & scene.puck;
+  if (scene.barUp && scene.showBar) shows -= scene.bar;
+  return shows;
+}
+
 void SpriteWindow::close() {
   trace_.line(std::string("close ") + traceName_);
   closed_ = true;
@@ -76,7 +83,7 @@ void WindowModeProgram::drawWith(Put put) {
   shared_.put = std::move(put);
   view_->paintFrom([this](const QRegion& exposed) {
     const desktop::MutexLock held(lock_);
-    if (!shared_.picture.isNull()) shared_.put(shared_.picture, exposed);
+    if (!shared_.picture.isNull()) shared_.put(shared_.picture, exposed, nullptr);
   });
   view_->sceneFrom([this] {
     const desktop::MutexLock held(lock_);
@@ -206,7 +213,10 @@ void WindowModeProgram::redraw(const QRegion& changed) {
     }
   }
   painter.end();
-  shared_.put(shared_.picture, region);
+  std::optional<Kept> kept;
+  if (const auto name = shared_.animation->composition(); name && !puck.isEmpty())
+    kept = Kept{*name, s.puckWindow, puck.topLeft(), puckShows(s, region & shared_.picture.rect())};
+  shared_.put(shared_.picture, region, kept ? &*kept : nullptr);
 }
 
 std::optional<gif::Millis> WindowModeProgram::nextFrameDue() {

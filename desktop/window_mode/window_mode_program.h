@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QRegion>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,10 @@ class SpriteWindow final : public desktop::WindowOps {
   std::function<void()> onClose_;
 };
 
+// Where in `region` (scale 1) the puck window shows in `scene`: all of it
+// but where the bar lies over it.
+QRegion puckShows(const recorder::ShowScene& scene, const QRegion& region);
+
 class WindowModeProgram final : public desktop::Program {
  public:
   // What the view is: an ordinary top-level window with the bar, or a
@@ -66,12 +71,24 @@ class WindowModeProgram final : public desktop::Program {
   // The program's lock, for a window system's part that shares the state
   // its puts reach (they come with it held).
   desktop::Mutex& lock() RETURN_CAPABILITY(lock_) { return lock_; }
+  // A part of a put where one of the program's repeating pictures lies
+  // whole at `at` (window pixels) and shows within `shows`, which is in the
+  // put's region: there the put's picture has its pixels. Equal names and
+  // sizes, equal pictures, while the program lives: a window system may
+  // keep one on its side and copy from it instead.
+  struct Kept {
+    std::uint64_t name;
+    const QImage* picture;
+    QPoint at;
+    QRegion shows;
+  };
   // From now on the show is drawn by the program itself into a picture of
   // the view's size, and `put` hands each part drawn anew (window pixels)
   // to the window system, with the lock held, on whichever thread drew it:
-  // the user-interface thread sleeps through the ticks. The view paints
-  // from that picture where it is exposed. REQUIRES: before start().
-  using Put = std::function<void(const QImage& picture, const QRegion& region)>;
+  // the user-interface thread sleeps through the ticks. `kept`, where not
+  // null, is valid during the call. The view paints from that picture where
+  // it is exposed. REQUIRES: before start().
+  using Put = std::function<void(const QImage& picture, const QRegion& region, const Kept* kept)>;
   void drawWith(Put put) EXCLUDES(lock_);
   // Shows the view at `size` (window pixels) and starts the show; `notes`
   // are traced after the backend's line.

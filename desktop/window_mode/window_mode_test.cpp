@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <algorithm>
+#include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "desktop/startup.h"
@@ -93,12 +95,13 @@ TEST(WindowMode, ATickDrawsOnlyWhereTheSpritesWereAndAre) {
       }
     } drawn;
     if (put) {
-      program.drawWith([&](const QImage& picture, const QRegion& region) {
-        const std::lock_guard<std::mutex> held(lock);
-        if (drawn.regions.empty()) drawn.firstCorner = picture.pixel(1, 1);
-        drawn.lastCorner = picture.pixel(1, 1);
-        drawn.regions.push_back(region);
-      });
+      program.drawWith(
+          [&](const QImage& picture, const QRegion& region, const WindowModeProgram::Kept*) {
+            const std::lock_guard<std::mutex> held(lock);
+            if (drawn.regions.empty()) drawn.firstCorner = picture.pixel(1, 1);
+            drawn.lastCorner = picture.pixel(1, 1);
+            drawn.regions.push_back(region);
+          });
     } else {
       program.view().installEventFilter(&drawn);
     }
@@ -146,7 +149,7 @@ TEST(WindowMode, WhatTheTicksDrewIsTheShowDrawnWhole) {
   std::mutex lock;  // the puts come from the game timer's thread
   QImage last;
   int puts = 0;
-  program.drawWith([&](const QImage& picture, const QRegion&) {
+  program.drawWith([&](const QImage& picture, const QRegion&, const WindowModeProgram::Kept*) {
     const std::lock_guard<std::mutex> held(lock);
     last = picture.copy();
     ++puts;
@@ -170,6 +173,77 @@ TEST(WindowMode, WhatTheTicksDrewIsTheShowDrawnWhole) {
   program.drawAgain(QRegion());
   const std::lock_guard<std::mutex> held(lock);
   EXPECT_EQ(byParts, last);
+}
+
+// The puck shows where it lies, but under the bar, where the bar is up and
+// shown; nowhere where it is closed.
+TEST(WindowMode, ThePuckShowsButUnderTheBar) {
+  recorder::ShowScene scene;
+  scene.puck = QRect(100, 50, 125, 121);
+  scene.bar = QRect(150, 10, 200, 70);
+  const QRegion everywhere(0, 0, 1024, 768);
+  const QRegion whole(scene.puck), underTheBar(QRect(150, 50, 75, 30));
+  const struct Case {
+    bool barUp, showBar, puckShown;
+    QRegion region, shows;
+  } cases[] = {
+      {true, true, true, everywhere, whole - underTheBar},
+      {true, true, true, QRect(0, 0, 160, 768),
+       QRegion(QRect(100, 80, 60, 91)) + QRect(100, 50, 50, 30)},
+      {false, true, true, everywhere, whole},  // the black main window
+      {true, false, true, everywhere, whole},  // a screensaver's
+      {true, true, false, everywhere, QRegion()},
+  };
+  for (const Case& c : cases) {
+    scene.barUp = c.barUp;
+    scene.showBar = c.showBar;
+    scene.puckShown = c.puckShown;
+    EXPECT_EQ(puckShows(scene, c.region), c.shows)
+        << c.barUp << c.showBar << c.puckShown << " in " << c.region.boundingRect().width();
+  }
+}
+
+// Where a put says the puck's kept picture shows, the put's picture has its
+// pixels, within the put's region; and a name once seen with a picture
+// always comes with the same one.
+TEST(WindowMode, AKeptPictureShowsAsThePutsPictureDoes) {
+  desktop::Pictures pictures;
+  ASSERT_TRUE(pictures.ok());
+  WindowModeProgram program(pictures.dancer.animation, pictures.green.image.size(),
+                            pictures.red.image.size(), Kind::Window);
+  std::mutex lock;  // the puts come from the game timer's thread
+  std::map<std::pair<std::uint64_t, qint64>, QImage> byName;  // name, width << 32 | height
+  std::vector<std::string> faults;
+  int kept = 0;
+  program.drawWith([&](const QImage& picture, const QRegion& region,
+                       const WindowModeProgram::Kept* part) {
+    const std::lock_guard<std::mutex> held(lock);
+    if (part == nullptr || part->shows.isEmpty()) return;
+    ++kept;
+    if ((part->shows - region).isEmpty() == false) faults.push_back("outside the region");
+    for (const QRect& r : part->shows) {
+      if (picture.copy(r) != part->picture->copy(r.translated(-part->at)))
+        faults.push_back("other pixels at " + std::to_string(r.x()) + "," + std::to_string(r.y()));
+    }
+    const QSize size = part->picture->size();
+    const auto key = std::pair{part->name, (qint64{size.width()} << 32) | size.height()};
+    const auto [seen, first] = byName.try_emplace(key, part->picture->copy());
+    if (!first && seen->second != *part->picture) faults.push_back("a name with another picture");
+  });
+  program.start(QSize(1024, 768));
+  QElapsedTimer clock;
+  clock.start();
+  const auto enough = [&] {
+    const std::lock_guard<std::mutex> held(lock);
+    return kept >= 60;
+  };
+  while (!enough() && clock.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  program.stopTicking();
+  const std::lock_guard<std::mutex> held(lock);
+  EXPECT_GE(kept, 60);
+  EXPECT_GE(byName.size(), 2U) << "the dancer's frames";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
 }
 
 }  // namespace

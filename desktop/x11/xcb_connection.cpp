@@ -136,19 +136,34 @@ void XcbConnection::putRows(xcb_drawable_t target, xcb_gcontext_t gc, QPoint at,
   }
 }
 
+xcb_gcontext_t XcbConnection::gcFor(xcb_drawable_t target) {
+  auto gc = gcs_.find(target);
+  if (gc == gcs_.end()) {
+    const xcb_gcontext_t made = xcb_generate_id(x_);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(x_, made, target, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    ++requests_;
+    gc = gcs_.emplace(target, made).first;
+  }
+  return gc->second;
+}
+
 void XcbConnection::putPixels(xcb_window_t window, const QImage& picture, const QRect& rect) {
   const QRect r = rect & picture.rect();
   if (r.isEmpty()) return;
-  auto gc = gcs_.find(window);
-  if (gc == gcs_.end()) {
-    const xcb_gcontext_t made = xcb_generate_id(x_);
-    xcb_create_gc(x_, made, window, 0, nullptr);
-    ++requests_;
-    gc = gcs_.emplace(window, made).first;
-  }
-  putRows(window, gc->second, r.topLeft(), r.size(),
+  putRows(window, gcFor(window), r.topLeft(), r.size(),
           picture.constScanLine(r.top()) + std::size_t{4} * r.left(),
           static_cast<std::size_t>(picture.bytesPerLine()));
+}
+
+void XcbConnection::copyArea(xcb_drawable_t source, xcb_drawable_t target, const QRect& from,
+                             QPoint to) {
+  if (from.isEmpty()) return;
+  xcb_copy_area(x_, source, target, gcFor(target), static_cast<std::int16_t>(from.x()),
+                static_cast<std::int16_t>(from.y()), static_cast<std::int16_t>(to.x()),
+                static_cast<std::int16_t>(to.y()), static_cast<std::uint16_t>(from.width()),
+                static_cast<std::uint16_t>(from.height()));
+  ++requests_;
 }
 
 void XcbConnection::freePixmap(xcb_pixmap_t pixmap) {

@@ -58,16 +58,22 @@ class XcbConnection final : public Connection {
   // takes it) drawn into `window` at the same place, in as many requests as
   // the server's request length asks. REQUIRES: takesRgb32(window).
   void putPixels(xcb_window_t window, const QImage& picture, const QRect& rect);
+  // The part `from` of `source` drawn into `target` at `to`, with no
+  // exposure events. REQUIRES: both of depth 24 on the same screen.
+  void copyArea(xcb_drawable_t source, xcb_drawable_t target, const QRect& from, QPoint to);
 
  private:
   // `size` pixels whose first row starts at `first`, each `stride` bytes
   // after the one before, into `target` at `at` through `gc`.
   void putRows(xcb_drawable_t target, xcb_gcontext_t gc, QPoint at, QSize size,
                const std::uint8_t* first, std::size_t stride);
+  // The graphics context for puts and copies into `target`, made at its
+  // first use; copies send no GraphicsExpose or NoExpose events.
+  xcb_gcontext_t gcFor(xcb_drawable_t target);
 
   xcb_connection_t* x_;
   std::map<std::string, xcb_atom_t> atoms_;
-  std::map<xcb_window_t, xcb_gcontext_t> gcs_;  // putPixels' graphics contexts
+  std::map<xcb_drawable_t, xcb_gcontext_t> gcs_;  // by gcFor
   // The rows putRows sends in one request at most.
   static constexpr int kRowsEach = 256;
   int requests_ = 0;
