@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 
 namespace gif {
 namespace {
@@ -62,6 +63,9 @@ class LzwCoder {
   static constexpr std::uint32_t kNone = 0xffffffffu;
   std::vector<std::uint32_t> keys_ = std::vector<std::uint32_t>(kSlots, kNone);
   std::vector<std::uint16_t> codes_ = std::vector<std::uint16_t>(kSlots);
+  // runs_[s][k - 2]: the code of k times index s, for each k from 2 on
+  // that the table holds.
+  std::array<std::vector<std::uint16_t>, 256> runs_;
   std::vector<std::uint8_t> bytes_;
   std::uint64_t pending_ = 0;  // bits not yet in bytes_, from the low end
   int pendingBits_ = 0, bits_ = 0, next_ = 0, limit_ = 0;
@@ -69,6 +73,7 @@ class LzwCoder {
 
 void LzwCoder::clearTable() {
   std::fill(keys_.begin(), keys_.end(), kNone);
+  for (std::vector<std::uint16_t>& run : runs_) run.clear();
 }
 
 std::uint16_t LzwCoder::find(std::uint32_t string, std::size_t* slot) const {
@@ -107,9 +112,45 @@ const std::vector<std::uint8_t>& LzwCoder::code(const GifFrameOut& f, int codeSi
   put(clear);
   const std::vector<std::uint8_t>& pixels = f.indices;
   const bool anyFree = !f.free.empty();
+  const std::size_t n = pixels.size();
   std::uint32_t string = pixels[0] & mask;
-  for (std::size_t i = 1; i < pixels.size(); ++i) {
+  // Where the string is `runLength` of `runOf` (0: it is not one index
+  // only), more of it are followed along runs_ rather than looked up one
+  // by one: most of a recording's pixels lie in long runs. The codes sent
+  // are the same.
+  std::uint8_t runOf = static_cast<std::uint8_t>(string);
+  std::size_t runLength = 1;
+  for (std::size_t i = 1; i < n; ++i) {
     std::uint8_t pixel = pixels[i] & mask;
+    if (!anyFree && runLength > 0 && pixel == runOf) {
+      std::size_t end = i + 1;
+      while (end < n && (pixels[end] & mask) == pixel) ++end;
+      std::size_t left = end - i;
+      std::vector<std::uint16_t>& run = runs_[pixel];
+      while (runLength + left > run.size() + 1) {
+        // The longest run in the table, and one more: not in it.
+        left -= run.size() + 1 - runLength;
+        string = run.empty() ? pixel : run.back();
+        put(static_cast<int>(string));
+        if (next_ >= kMaxCode) {
+          put(clear);
+          start();
+        } else {
+          std::size_t slot = 0;
+          find(string << 8 | pixel, &slot);
+          keys_[slot] = string << 8 | pixel;
+          codes_[slot] = static_cast<std::uint16_t>(next_ + 1);
+          run.push_back(static_cast<std::uint16_t>(next_));
+          ++next_;
+        }
+        runLength = 1;
+        --left;
+      }
+      runLength += left;
+      string = runLength == 1 ? pixel : run[runLength - 2];
+      i = end - 1;
+      continue;
+    }
     std::uint32_t key = string << 8 | pixel;
     std::size_t slot = 0;
     std::uint16_t found = find(key, &slot);
@@ -122,6 +163,7 @@ const std::vector<std::uint8_t>& LzwCoder::code(const GifFrameOut& f, int codeSi
     }
     if (found != 0) {
       string = found - 1u;
+      runLength = 0;
       continue;
     }
     put(static_cast<int>(string));
@@ -134,6 +176,8 @@ const std::vector<std::uint8_t>& LzwCoder::code(const GifFrameOut& f, int codeSi
       ++next_;
     }
     string = pixel;
+    runOf = pixel;
+    runLength = 1;
   }
   put(static_cast<int>(string));
   put(clear + 1);  // the end of the data
@@ -147,7 +191,7 @@ struct GifWriter::Giflib {
   GifFileType* file = nullptr;
   int transparentIndex = 0;
   LzwCoder coder;
-  std::vector<std::uint8_t> image;  // one image's bytes, as written
+  std::vector<std::uint8_t> image, other;  // one image's bytes, as written; another
 
   ~Giflib() {
     if (file != nullptr) {
@@ -218,36 +262,30 @@ Error GifWriter::open(GifSink sink, int width, int height, const std::vector<Arg
   return {};
 }
 
-Error GifWriter::add(const GifFrameOut& f) {
-  if (!error_.empty()) return Error(error_);
+std::string GifWriter::unfit(const GifFrameOut& f) const {
   if (f.width <= 0 || f.height <= 0 ||
       f.indices.size() != static_cast<std::size_t>(f.width) * f.height ||
       (!f.free.empty() && f.free.size() != f.indices.size())) {
-    return fail("a frame's pixels do not fill its rectangle");
+    return "a frame's pixels do not fill its rectangle";
   }
-  if (f.left < 0 || f.top < 0 || f.left > width_ - f.width || f.top > height_ - f.height) {
-    return fail("a frame's rectangle lies outside the logical screen");
-  }
-  if (f.delay < 0 || f.delay > 0xffff) return fail("a frame's delay is outside 0 to 65535");
+  if (f.left < 0 || f.top < 0 || f.left > width_ - f.width || f.top > height_ - f.height)
+    return "a frame's rectangle lies outside the logical screen";
+  if (f.delay < 0 || f.delay > 0xffff) return "a frame's delay is outside 0 to 65535";
   const bool local = !f.localPalette.empty();
   if (local && (!powerOfTwoPalette(f.localPalette.size()) || f.transparentIndex < 0 ||
                 static_cast<std::size_t>(f.transparentIndex) >= f.localPalette.size())) {
-    return fail(
-        "a frame's palette is not a power of two from 2 to 256 that holds its "
-        "transparent index");
+    return "a frame's palette is not a power of two from 2 to 256 that holds its "
+           "transparent index";
   }
   if (!local && f.transparentIndex >= 0 &&
       static_cast<std::size_t>(f.transparentIndex) >= globalColours_)
-    return fail("a frame's transparent index is outside the global palette");
+    return "a frame's transparent index is outside the global palette";
+  return {};
+}
+
+void GifWriter::codeImage(const GifFrameOut& f, std::vector<std::uint8_t>& out) {
   const int transparent = f.transparentIndex >= 0 ? f.transparentIndex : gif_->transparentIndex;
-  GifFileType* file = gif_->file;
-  const GifByteType control[4] = {(1 << 2) | 1,  // disposal 1, no user input, transparency
-                                  static_cast<GifByteType>(f.delay & 0xff),
-                                  static_cast<GifByteType>(f.delay >> 8),
-                                  static_cast<GifByteType>(transparent)};
-  if (EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_ERROR) {
-    return fail(failed("control extension", file->Error));
-  }
+  const bool local = !f.localPalette.empty();
   // The image is written here, not by giflib, which would code it from as
   // many bits as its table has: the code size is the least that holds the
   // indices it uses (and the transparent one, where pixels are free), 2 at
@@ -257,7 +295,6 @@ Error GifWriter::add(const GifFrameOut& f) {
   std::uint8_t highest = f.free.empty() ? 0 : static_cast<std::uint8_t>(transparent);
   for (const std::uint8_t i : f.indices) highest = std::max<std::uint8_t>(highest, i & mask);
   const int codeSize = bitsOf(std::size_t{highest} + 1);
-  std::vector<std::uint8_t>& out = gif_->image;
   out.clear();
   const auto put16 = [&out](int v) {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -282,7 +319,40 @@ Error GifWriter::add(const GifFrameOut& f) {
                data.begin() + static_cast<std::ptrdiff_t>(at + n));
   }
   out.push_back(0);
-  if (!sink_(out.data(), out.size())) return fail("image data: the file could not take it");
+}
+
+Error GifWriter::add(const GifFrameOut& frame) {
+  return addShortest({&frame, 1});
+}
+
+Error GifWriter::addShortest(std::span<const GifFrameOut> choices) {
+  if (!error_.empty()) return Error(error_);
+  if (choices.empty()) return fail("a frame with no picture to choose");
+  for (const GifFrameOut& f : choices) {
+    if (std::string why = unfit(f); !why.empty()) return fail(std::move(why));
+  }
+  // Each coded; the shortest kept (the first of equals).
+  std::size_t best = 0;
+  codeImage(choices[0], gif_->image);
+  for (std::size_t k = 1; k < choices.size(); ++k) {
+    codeImage(choices[k], gif_->other);
+    if (gif_->other.size() < gif_->image.size()) {
+      gif_->image.swap(gif_->other);
+      best = k;
+    }
+  }
+  const GifFrameOut& f = choices[best];
+  const int transparent = f.transparentIndex >= 0 ? f.transparentIndex : gif_->transparentIndex;
+  GifFileType* file = gif_->file;
+  const GifByteType control[4] = {(1 << 2) | 1,  // disposal 1, no user input, transparency
+                                  static_cast<GifByteType>(f.delay & 0xff),
+                                  static_cast<GifByteType>(f.delay >> 8),
+                                  static_cast<GifByteType>(transparent)};
+  if (EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_ERROR) {
+    return fail(failed("control extension", file->Error));
+  }
+  if (!sink_(gif_->image.data(), gif_->image.size()))
+    return fail("image data: the file could not take it");
   return {};
 }
 

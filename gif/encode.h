@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,12 +73,20 @@ class GifWriter {
   // to 256 entries that holds its transparent index, or a frame's own
   // transparent index lies outside the global palette it is coded with.
   Error add(const GifFrameOut& frame);
+  // Of frames that show the same (the caller's word), the one whose image
+  // codes shortest; fails as add() fails for any of them, or where there
+  // are none.
+  Error addShortest(std::span<const GifFrameOut> choices);
   // Writes the trailer and hands the last bytes to the sink.
   Error finish();
 
  private:
   // Keeps the first failure and returns it.
   Error fail(std::string message);
+  // Why `frame` cannot be added; empty where it can.
+  std::string unfit(const GifFrameOut& frame) const;
+  // The image of `frame`, from its separator to its last sub-block, into `out`.
+  void codeImage(const GifFrameOut& frame, std::vector<std::uint8_t>& out);
 
   struct Giflib;
   std::unique_ptr<Giflib> gif_;

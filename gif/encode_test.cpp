@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gif/decode.h"
 
 namespace gif {
@@ -105,6 +107,62 @@ TEST(EncodeGif, CodesEveryTableSizeAndChoosesOnlyWhereFree) {
     }
   }
   EXPECT_GT(transparent, 0);
+}
+
+// Long runs of one index, each of its own length, the table filling and
+// beginning anew inside them: read back as written.
+TEST(EncodeGif, CodesLongRunsThroughTableFills) {
+  std::uint32_t seed = 777;
+  const auto random = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  const int width = 1000, height = 1000;
+  GifFrameOut frame{0, 0, width, height, 5, {}};
+  while (frame.indices.size() < std::size_t{width} * height) {
+    const auto index = static_cast<std::uint8_t>(random() % 4);
+    const std::size_t length = random() % 3 == 0 ? 1 + random() % 4 : 1 + random() % 3000;
+    frame.indices.insert(frame.indices.end(),
+                         std::min(length, std::size_t{width} * height - frame.indices.size()),
+                         index);
+  }
+  const EncodeResult encoded =
+      encodeGif(width, height, std::vector<Argb>(4, 0xff000000u), 0, {frame});
+  ASSERT_TRUE(encoded.ok()) << encoded.error;
+  const GifResult decoded = decodeGif(encoded.bytes);
+  ASSERT_TRUE(decoded.ok()) << decoded.error;
+  EXPECT_EQ(decoded.animation.frames.at(0).indices, frame.indices);
+}
+
+// Of two frames that show the same, the one that codes shorter is written.
+TEST(EncodeGif, AddsTheShorterOfTwo) {
+  const std::vector<Argb> palette(4, 0xff000000u);
+  GifFrameOut runs{0, 0, 64, 64, 5, std::vector<std::uint8_t>(64 * 64, 1)};
+  GifFrameOut noise = runs;
+  for (std::size_t i = 0; i < noise.indices.size(); ++i)
+    noise.indices[i] = static_cast<std::uint8_t>(i * 2654435761u >> 28 & 3);
+  for (const bool runsFirst : {true, false}) {
+    std::vector<std::uint8_t> bytes;
+    GifWriter writer;
+    ASSERT_TRUE(writer
+                    .open(
+                        [&bytes](const std::uint8_t* b, std::size_t n) {
+                          bytes.insert(bytes.end(), b, b + n);
+                          return true;
+                        },
+                        64, 64, palette, 0)
+                    .ok());
+    const GifFrameOut both[2] = {runsFirst ? runs : noise, runsFirst ? noise : runs};
+    ASSERT_TRUE(writer.addShortest(both).ok());
+    ASSERT_TRUE(writer.finish().ok());
+    const GifResult decoded = decodeGif(bytes);
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    EXPECT_EQ(decoded.animation.frames.at(0).indices, runs.indices) << runsFirst;
+  }
+  GifWriter writer;
+  ASSERT_TRUE(
+      writer.open([](const std::uint8_t*, std::size_t) { return true; }, 64, 64, palette, 0).ok());
+  EXPECT_FALSE(writer.addShortest({}).ok());
 }
 
 TEST(EncodeGif, RefusesWhatItCannotWriteWithAReason) {
