@@ -180,8 +180,25 @@ TEST(ShowPainter, ThePuckWindowKeptWholeDrawsAsInPlace) {
 // needs one.
 TEST(GifRecording, EveryFrameDecodesToThePictureRecorded) {
   std::vector<QImage> show;
-  playShow(60, 5,
+  // Past the frames held back, and after them.
+  playShow(static_cast<int>(GifRecording::kHeldFrames) + 20, 5,
            [&show](const QImage& picture, const rally::Rally&) { show.push_back(picture.copy()); });
+  // The start's colours (a bar drawn once and kept), a sprite of two that
+  // moves, and after the frames held back a sprite of colours not met before.
+  std::vector<QImage> later;
+  QImage still(64, 32, QImage::Format_RGB32);
+  still.fill(Qt::black);
+  for (int x = 0; x < 30; ++x) still.setPixel(x, 0, qRgb(10 + x % 3, 20, 30));
+  for (int frame = 0; frame < static_cast<int>(GifRecording::kHeldFrames) + 30; ++frame) {
+    QImage f = still.copy();
+    for (int y = 8; y < 12; ++y) {
+      f.setPixel(frame % 50, y, qRgb(200, 0, 0));
+      f.setPixel(frame % 50 + 1, y, qRgb(0, 200, 0));
+      if (frame > static_cast<int>(GifRecording::kHeldFrames) + 5)
+        f.setPixel(63 - frame % 40, y + 10, qRgb(frame, 100, 200));
+    }
+    later.push_back(f);
+  }
   // 200 colours, 20 more a frame, each frame keeping the last one's.
   std::vector<QImage> many;
   QImage picture(64, 32, QImage::Format_RGB32);
@@ -197,7 +214,9 @@ TEST(GifRecording, EveryFrameDecodesToThePictureRecorded) {
     const char* what;
     const std::vector<QImage>& frames;
     bool local;  // whether some frame has a table of its own
-  } cases[] = {{"the show", show, false}, {"200 colours", many, true}};
+  } cases[] = {{"the show", show, false},
+               {"200 colours", many, true},
+               {"colours met after the first frames", later, false}};
   for (const Case& c : cases) {
     const ScratchFolder folder;
     const QSize size = c.frames[0].size();
