@@ -143,9 +143,10 @@ TEST(ShowRecording, ShowsTheBlackWindowThenTheBarAndTheWindowsOnTheirSprites) {
   }
 }
 
-// The puck window kept whole by the caller and drawn as it is gives the
-// pixels of the puck window drawn in place, over and under the others.
-TEST(ShowPainter, ThePuckWindowKeptWholeDrawsAsInPlace) {
+// The puck and the paddle windows kept whole by the caller and drawn as
+// they are give the pixels of those windows drawn in place, over and under
+// the others.
+TEST(ShowPainter, TheWindowsKeptWholeDrawAsInPlace) {
   const gif::GifResult dancer = show::loadDancer();
   ASSERT_TRUE(dancer.error.empty()) << dancer.error;
   show::PuckAnimation puck(dancer.animation);
@@ -166,7 +167,11 @@ TEST(ShowPainter, ThePuckWindowKeptWholeDrawsAsInPlace) {
   };
   const QImage inPlace = drawn(nullptr);
   const QImage whole = puckWindowPicture(scene.puck.size(), puck.box());
+  const QImage red = paddleWindowPicture(scene.red.size(), Paddle::Red);
+  const QImage white = paddleWindowPicture(scene.white.size(), Paddle::White);
   scene.puckWindow = &whole;
+  scene.redWindow = &red;
+  scene.whiteWindow = &white;
   EXPECT_EQ(drawn(nullptr), inPlace);
   const QRegion part = QRegion(420, 40, 60, 60) + QRegion(500, 150, 50, 50);
   const QImage partly = drawn(&part);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "recorder/pixel_font.h"
@@ -63,6 +64,14 @@ QImage puckWindowPicture(QSize outer, const QImage& box) {
   return picture;
 }
 
+QImage paddleWindowPicture(QSize outer, Paddle paddle) {
+  QImage picture(outer, QImage::Format_RGB32);
+  QPainter p(&picture);
+  drawFramedWindow(p, 1, QRect(QPoint(), outer), kTitleInactive,
+                   paddle == Paddle::Red ? Qt::red : Qt::white);
+  return picture;
+}
+
 QRect scaledRect(const QRect& r, double scale) {
   auto at = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
   const int left = at(r.left()), top = at(r.top());
@@ -79,10 +88,16 @@ void paintShow(QPainter& p, const ShowScene& scene, double scale, const QRegion*
     p.fillRect(QRect(0, 0, p.device()->width(), p.device()->height()),
                scene.barUp ? kBackdrop : QColor(Qt::black));
   }
-  if (scene.redShown && wanted(scene.red))
-    drawFramedWindow(p, scale, scene.red, kTitleInactive, Qt::red);
-  if (scene.whiteShown && wanted(scene.white))
-    drawFramedWindow(p, scale, scene.white, kTitleInactive, Qt::white);
+  for (const auto& [shown, outer, kept, client] :
+       {std::tuple{scene.redShown, scene.red, scene.redWindow, QColor(Qt::red)},
+        {scene.whiteShown, scene.white, scene.whiteWindow, QColor(Qt::white)}}) {
+    if (!shown || !wanted(outer)) continue;
+    if (kept != nullptr && scale == 1) {
+      p.drawImage(outer.topLeft(), *kept);
+    } else {
+      drawFramedWindow(p, scale, outer, kTitleInactive, client);
+    }
+  }
   if (scene.puckShown && scene.puckWindow != nullptr && scale == 1 && wanted(scene.puck)) {
     p.drawImage(scene.puck.topLeft(), *scene.puckWindow);
   } else if (scene.puckShown && scene.puckBox != nullptr && wanted(scene.puck)) {

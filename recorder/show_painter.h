@@ -25,11 +25,18 @@ struct ShowScene {
   // Where the caller keeps it: the whole puck window as puckWindowPicture
   // drew it with that box, drawn as it is at scale 1 (the same pixels).
   const QImage* puckWindow = nullptr;
+  // The same for the paddles, as paddleWindowPicture drew them.
+  const QImage *redWindow = nullptr, *whiteWindow = nullptr;
 };
 
 // The puck window, `outer` large, with `box` in it, as paintShow draws it
 // at scale 1.
 QImage puckWindowPicture(QSize outer, const QImage& box);
+
+// A paddle window, `outer` large, its client area red or white, as
+// paintShow draws it at scale 1.
+enum class Paddle { Red, White };
+QImage paddleWindowPicture(QSize outer, Paddle paddle);
 
 // The frame drawn around a window with a title bar (one pixel at the sides
 // and the bottom, 20 above: as openbox draws it).

@@ -882,20 +882,29 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
         -format '%k %[hex:p{0,0}]' info:)
       [[ $backdrop == "1 3A6EA5"* ]] ||
         fail "besides the bar and the sprites of $last: $backdrop colours"
-      # The puck drawn whole at its place: its corners, where they are in
-      # the court and not under the bar, the panel's white bevel at the
-      # top and the left, and the panel at the bottom right.
-      puck_corner() {
+      # The sprites drawn whole at their places, looked at where they are in
+      # the court and not under the bar (nor a paddle under the puck): the
+      # puck's corners (the panel's white bevel at the top and the left, the
+      # panel at the bottom right), the paddles' frames and client areas.
+      drawn_at() {
         [ "$1" -ge 0 ] && [ "$1" -lt 800 ] && [ "$2" -ge 0 ] && [ "$2" -lt 500 ] || return 0
         [ "$1" -ge 300 ] && [ "$1" -le 499 ] && [ "$2" -ge 10 ] && [ "$2" -le 69 ] && return 0
+        [ -n "${4:-}" ] && [ "$1" -ge "$pl" ] && [ "$1" -lt $((pl + 125)) ] &&
+          [ "$2" -ge "$pt" ] && [ "$2" -lt $((pt + 121)) ] && return 0
         local got
         got=$(convert "$work/window.png" -alpha off -format "%[hex:p{$1,$2}]" info:)
-        [[ $got == "$3"* ]] || fail "the puck of $last: $got at $1,$2, not $3"
+        [[ $got == "$3"* ]] || fail "the sprites of $last: $got at $1,$2, not $3"
       }
-      puck_corner "$pl" "$pt" FFFFFF
-      puck_corner $((pl + 124)) "$pt" FFFFFF
-      puck_corner "$pl" $((pt + 120)) FFFFFF
-      puck_corner $((pl + 124)) $((pt + 120)) DEDBFD
+      drawn_at "$pl" "$pt" FFFFFF
+      drawn_at $((pl + 124)) "$pt" FFFFFF
+      drawn_at "$pl" $((pt + 120)) FFFFFF
+      drawn_at $((pl + 124)) $((pt + 120)) DEDBFD
+      for paddle in "$gl $gt FFFFFF" "$rl $rt FF0000"; do
+        read -r x y client <<<"$paddle"
+        drawn_at "$x" "$y" 404048 under
+        drawn_at $((x + 29)) $((y + 99)) 404048 under
+        drawn_at $((x + 15)) $((y + 60)) "$client" under
+      done
       # The bar's buttons, at the top centre of the court: "About" then
       # Enter, "Close".
       info=$(xwininfo -id "$w")

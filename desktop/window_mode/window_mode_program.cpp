@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <utility>
 
 #include "show/descriptions.h"
@@ -24,11 +25,17 @@ desktop::Outer created(const show::Description& d, bool framed) {
 
 }  // namespace
 
-QRegion puckShows(const recorder::ShowScene& scene, const QRegion& region) {
-  if (!scene.puckShown) return {};
-  QRegion shows = region & scene.puck;
-  if (scene.barUp && scene.showBar) shows -= scene.bar;
-  return shows;
+FollowersShown followersShown(const recorder::ShowScene& scene, const QRegion& region) {
+  QRegion over = scene.barUp && scene.showBar ? QRegion(scene.bar) : QRegion();
+  FollowersShown shown;
+  for (const auto& [part, is, outer] : {std::tuple{&shown.puck, scene.puckShown, scene.puck},
+                                        {&shown.white, scene.whiteShown, scene.white},
+                                        {&shown.red, scene.redShown, scene.red}}) {
+    if (!is) continue;
+    *part = (region & outer) - over;
+    over += outer;
+  }
+  return shown;
 }
 
 void SpriteWindow::close() {
@@ -83,7 +90,7 @@ void WindowModeProgram::drawWith(Put put) {
   shared_.put = std::move(put);
   view_->paintFrom([this](const QRegion& exposed) {
     const desktop::MutexLock held(lock_);
-    if (!shared_.picture.isNull()) shared_.put(shared_.picture, exposed, nullptr);
+    if (!shared_.picture.isNull()) shared_.put(shared_.picture, exposed, {});
   });
   view_->sceneFrom([this] {
     const desktop::MutexLock held(lock_);
@@ -196,6 +203,13 @@ void WindowModeProgram::redraw(const QRegion& changed) {
       shared_.puckBoxKey = box.cacheKey();
     }
     s.puckWindow = &shared_.puckWindow;
+    for (const auto& [kept, outer, paddle] :
+         {std::tuple{&shared_.redWindow, s.red, recorder::Paddle::Red},
+          {&shared_.whiteWindow, s.white, recorder::Paddle::White}}) {
+      if (kept->size() != outer.size()) *kept = recorder::paddleWindowPicture(outer.size(), paddle);
+    }
+    s.redWindow = &shared_.redWindow;
+    s.whiteWindow = &shared_.whiteWindow;
   }
   // A rectangle at a time: Qt's raster engine fills and draws within a
   // rectangle by its fast paths, within a region span by span. Where the
@@ -213,10 +227,15 @@ void WindowModeProgram::redraw(const QRegion& changed) {
     }
   }
   painter.end();
-  std::optional<Kept> kept;
-  if (const auto name = shared_.animation->composition(); name && !puck.isEmpty())
-    kept = Kept{*name, s.puckWindow, puck.topLeft(), puckShows(s, region & shared_.picture.rect())};
-  shared_.put(shared_.picture, region, kept ? &*kept : nullptr);
+  std::vector<Kept> kept;
+  if (shared_.scale == 1) {
+    const FollowersShown shown = followersShown(s, region & shared_.picture.rect());
+    if (const auto name = shared_.animation->composition(); name && !puck.isEmpty())
+      kept.push_back({*name, s.puckWindow, puck.topLeft(), shown.puck});
+    kept.push_back({kWhiteName, s.whiteWindow, s.white.topLeft(), shown.white});
+    kept.push_back({kRedName, s.redWindow, s.red.topLeft(), shown.red});
+  }
+  shared_.put(shared_.picture, region, kept);
 }
 
 std::optional<gif::Millis> WindowModeProgram::nextFrameDue() {

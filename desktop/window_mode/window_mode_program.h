@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,13 @@ class SpriteWindow final : public desktop::WindowOps {
   std::function<void()> onClose_;
 };
 
-// Where in `region` (scale 1) the puck window shows in `scene`: all of it
-// but where the bar lies over it.
-QRegion puckShows(const recorder::ShowScene& scene, const QRegion& region);
+// Where in `region` (scale 1) each follower window shows in `scene`: the
+// puck under the bar alone, the white paddle under the puck, the red under
+// both; nothing of one that is closed.
+struct FollowersShown {
+  QRegion puck, white, red;
+};
+FollowersShown followersShown(const recorder::ShowScene& scene, const QRegion& region);
 
 class WindowModeProgram final : public desktop::Program {
  public:
@@ -85,10 +90,14 @@ class WindowModeProgram final : public desktop::Program {
   // From now on the show is drawn by the program itself into a picture of
   // the view's size, and `put` hands each part drawn anew (window pixels)
   // to the window system, with the lock held, on whichever thread drew it:
-  // the user-interface thread sleeps through the ticks. `kept`, where not
-  // null, is valid during the call. The view paints from that picture where
-  // it is exposed. REQUIRES: before start().
-  using Put = std::function<void(const QImage& picture, const QRegion& region, const Kept* kept)>;
+  // the user-interface thread sleeps through the ticks. `kept` is valid
+  // during the call. The view paints from that picture where it is
+  // exposed. REQUIRES: before start().
+  using Put =
+      std::function<void(const QImage& picture, const QRegion& region, std::span<const Kept> kept)>;
+  // The kept pictures' names: the paddles' own, the puck's the dancer's
+  // picture's (PuckAnimation::composition).
+  static constexpr std::uint64_t kRedName = std::uint64_t{1} << 32, kWhiteName = kRedName + 1;
   void drawWith(Put put) EXCLUDES(lock_);
   // Shows the view at `size` (window pixels) and starts the show; `notes`
   // are traced after the backend's line.
@@ -136,6 +145,7 @@ class WindowModeProgram final : public desktop::Program {
     QImage picture;             // what it drew, the view's size
     QImage puckWindow;          // drawn whole at scale 1, and the box it holds
     qint64 puckBoxKey = 0;
+    QImage redWindow, whiteWindow;  // drawn whole at scale 1
     double scale = 1;
     QSize court;
     bool closed = false;

@@ -95,13 +95,13 @@ TEST(WindowMode, ATickDrawsOnlyWhereTheSpritesWereAndAre) {
       }
     } drawn;
     if (put) {
-      program.drawWith(
-          [&](const QImage& picture, const QRegion& region, const WindowModeProgram::Kept*) {
-            const std::lock_guard<std::mutex> held(lock);
-            if (drawn.regions.empty()) drawn.firstCorner = picture.pixel(1, 1);
-            drawn.lastCorner = picture.pixel(1, 1);
-            drawn.regions.push_back(region);
-          });
+      program.drawWith([&](const QImage& picture, const QRegion& region,
+                           std::span<const WindowModeProgram::Kept>) {
+        const std::lock_guard<std::mutex> held(lock);
+        if (drawn.regions.empty()) drawn.firstCorner = picture.pixel(1, 1);
+        drawn.lastCorner = picture.pixel(1, 1);
+        drawn.regions.push_back(region);
+      });
     } else {
       program.view().installEventFilter(&drawn);
     }
@@ -149,11 +149,12 @@ TEST(WindowMode, WhatTheTicksDrewIsTheShowDrawnWhole) {
   std::mutex lock;  // the puts come from the game timer's thread
   QImage last;
   int puts = 0;
-  program.drawWith([&](const QImage& picture, const QRegion&, const WindowModeProgram::Kept*) {
-    const std::lock_guard<std::mutex> held(lock);
-    last = picture.copy();
-    ++puts;
-  });
+  program.drawWith(
+      [&](const QImage& picture, const QRegion&, std::span<const WindowModeProgram::Kept>) {
+        const std::lock_guard<std::mutex> held(lock);
+        last = picture.copy();
+        ++puts;
+      });
   program.start(QSize(1024, 768));
   QElapsedTimer clock;
   clock.start();
@@ -175,37 +176,69 @@ TEST(WindowMode, WhatTheTicksDrewIsTheShowDrawnWhole) {
   EXPECT_EQ(byParts, last);
 }
 
-// The puck shows where it lies, but under the bar, where the bar is up and
-// shown; nowhere where it is closed.
-TEST(WindowMode, ThePuckShowsButUnderTheBar) {
+// Each follower shows where it lies but under those over it: the bar, up
+// and shown, over the puck, the puck over the white paddle, both over the
+// red; a closed one nowhere, and nothing over another.
+TEST(WindowMode, TheFollowersShowButUnderThoseOverThem) {
   recorder::ShowScene scene;
-  scene.puck = QRect(100, 50, 125, 121);
   scene.bar = QRect(150, 10, 200, 70);
+  scene.puck = QRect(100, 50, 125, 121);
+  scene.white = QRect(200, 150, 30, 100);
+  scene.red = QRect(210, 200, 30, 100);
   const QRegion everywhere(0, 0, 1024, 768);
-  const QRegion whole(scene.puck), underTheBar(QRect(150, 50, 75, 30));
+  const QRegion puck(scene.puck), white(scene.white), red(scene.red), bar(scene.bar);
   const struct Case {
-    bool barUp, showBar, puckShown;
-    QRegion region, shows;
+    const char* what;
+    bool barUp, showBar, puckShown, whiteShown;
+    QRegion region;
+    FollowersShown shown;
   } cases[] = {
-      {true, true, true, everywhere, whole - underTheBar},
-      {true, true, true, QRect(0, 0, 160, 768),
-       QRegion(QRect(100, 80, 60, 91)) + QRect(100, 50, 50, 30)},
-      {false, true, true, everywhere, whole},  // the black main window
-      {true, false, true, everywhere, whole},  // a screensaver's
-      {true, true, false, everywhere, QRegion()},
+      {"all", true, true, true, true, everywhere, {puck - bar, white - puck, red - white - puck}},
+      {"a part",
+       true,
+       true,
+       true,
+       true,
+       QRect(0, 0, 160, 768),
+       {QRegion(QRect(100, 80, 60, 91)) + QRect(100, 50, 50, 30), {}, {}}},
+      {"the black main window",
+       false,
+       true,
+       true,
+       true,
+       everywhere,
+       {puck, white - puck, red - white - puck}},
+      {"a screensaver's",
+       true,
+       false,
+       true,
+       true,
+       everywhere,
+       {puck, white - puck, red - white - puck}},
+      {"the puck closed", true, true, false, true, everywhere, {{}, white, red - white}},
+      {"the white paddle closed",
+       true,
+       true,
+       true,
+       false,
+       everywhere,
+       {puck - bar, {}, red - puck}},
   };
   for (const Case& c : cases) {
     scene.barUp = c.barUp;
     scene.showBar = c.showBar;
     scene.puckShown = c.puckShown;
-    EXPECT_EQ(puckShows(scene, c.region), c.shows)
-        << c.barUp << c.showBar << c.puckShown << " in " << c.region.boundingRect().width();
+    scene.whiteShown = c.whiteShown;
+    const FollowersShown got = followersShown(scene, c.region);
+    EXPECT_EQ(got.puck, c.shown.puck) << c.what;
+    EXPECT_EQ(got.white, c.shown.white) << c.what;
+    EXPECT_EQ(got.red, c.shown.red) << c.what;
   }
 }
 
-// Where a put says the puck's kept picture shows, the put's picture has its
-// pixels, within the put's region; and a name once seen with a picture
-// always comes with the same one.
+// Where a put says a kept picture shows (the puck's, a paddle's), the
+// put's picture has its pixels, within the put's region; and a name once
+// seen with a picture always comes with the same one.
 TEST(WindowMode, AKeptPictureShowsAsThePutsPictureDoes) {
   desktop::Pictures pictures;
   ASSERT_TRUE(pictures.ok());
@@ -216,19 +249,22 @@ TEST(WindowMode, AKeptPictureShowsAsThePutsPictureDoes) {
   std::vector<std::string> faults;
   int kept = 0;
   program.drawWith([&](const QImage& picture, const QRegion& region,
-                       const WindowModeProgram::Kept* part) {
+                       std::span<const WindowModeProgram::Kept> parts) {
     const std::lock_guard<std::mutex> held(lock);
-    if (part == nullptr || part->shows.isEmpty()) return;
-    ++kept;
-    if ((part->shows - region).isEmpty() == false) faults.push_back("outside the region");
-    for (const QRect& r : part->shows) {
-      if (picture.copy(r) != part->picture->copy(r.translated(-part->at)))
-        faults.push_back("other pixels at " + std::to_string(r.x()) + "," + std::to_string(r.y()));
+    for (const WindowModeProgram::Kept& part : parts) {
+      if (part.shows.isEmpty()) continue;
+      ++kept;
+      if (!(part.shows - region).isEmpty()) faults.push_back("outside the region");
+      for (const QRect& r : part.shows) {
+        if (picture.copy(r) != part.picture->copy(r.translated(-part.at)))
+          faults.push_back("other pixels at " + std::to_string(r.x()) + "," +
+                           std::to_string(r.y()));
+      }
+      const QSize size = part.picture->size();
+      const auto key = std::pair{part.name, (qint64{size.width()} << 32) | size.height()};
+      const auto [seen, first] = byName.try_emplace(key, part.picture->copy());
+      if (!first && seen->second != *part.picture) faults.push_back("a name with another picture");
     }
-    const QSize size = part->picture->size();
-    const auto key = std::pair{part->name, (qint64{size.width()} << 32) | size.height()};
-    const auto [seen, first] = byName.try_emplace(key, part->picture->copy());
-    if (!first && seen->second != *part->picture) faults.push_back("a name with another picture");
   });
   program.start(QSize(1024, 768));
   QElapsedTimer clock;
@@ -242,7 +278,7 @@ TEST(WindowMode, AKeptPictureShowsAsThePutsPictureDoes) {
   program.stopTicking();
   const std::lock_guard<std::mutex> held(lock);
   EXPECT_GE(kept, 60);
-  EXPECT_GE(byName.size(), 2U) << "the dancer's frames";
+  EXPECT_GE(byName.size(), 4U) << "the dancer's frames and the paddles";
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
 }
 

@@ -9,14 +9,15 @@ XcbPut::~XcbPut() {
 }
 
 void XcbPut::put(const QImage& picture, const QRegion& region,
-                 const WindowModeProgram::Kept* kept) {
+                 std::span<const WindowModeProgram::Kept> kept) {
   ++puts_;
   QRegion asPixels = region;
-  if (kept != nullptr && !kept->shows.isEmpty()) {
-    if (const xcb_pixmap_t from = pixmapOf(*kept)) {
-      for (const QRect& r : kept->shows)
-        x_.copyArea(from, target_, r.translated(-kept->at), r.topLeft());
-      asPixels -= kept->shows;
+  for (const WindowModeProgram::Kept& part : kept) {
+    if (part.shows.isEmpty()) continue;
+    if (const xcb_pixmap_t from = pixmapOf(part)) {
+      for (const QRect& r : part.shows)
+        x_.copyArea(from, target_, r.translated(-part.at), r.topLeft());
+      asPixels -= part.shows;
     }
   }
   for (const QRect& r : asPixels) x_.putPixels(target_, picture, r);

@@ -65,7 +65,8 @@ QImage pattern(QSize size, int seed) {
 
 // What the puts drew is the picture, whether each kept part came from a
 // pixmap sent with it, one sent before, or one sent again after it was let
-// go; a kept part only partly on the target, or with the bar cut out of it.
+// go; a kept part only partly on the target, with the bar cut out of it,
+// or under another.
 TEST_F(XcbPutTest, WhatIsPutIsThePicture) {
   XcbPut put(*x_, target_);
   QImage picture = pattern(kSize, 1);
@@ -80,6 +81,9 @@ TEST_F(XcbPutTest, WhatIsPutIsThePicture) {
     QRegion cut;  // what lies over it
   } places[] = {
       {{10, 12}, {}}, {{130, 100}, {}}, {{-20, -8}, {}}, {{60, 30}, QRect(70, 30, 40, 12)}};
+  // Another kept picture, under the one that moves, put with it each time.
+  const QImage under = pattern({30, 40}, 200);
+  const QPoint underAt(40, 20);
   int step = 0;
   for (const int name : names) {
     const Place& place = places[step % std::size(places)];
@@ -88,13 +92,16 @@ TEST_F(XcbPutTest, WhatIsPutIsThePicture) {
     const QRect now(place.at, keptSize);
     QPainter p(&picture);
     p.fillRect(was, QColor(step * 9 & 0xff, 80, 160));
+    p.drawImage(underAt, under);
     p.drawImage(place.at, kept);
     p.fillRect(place.cut.boundingRect(), Qt::darkGreen);
     p.end();
-    const QRegion region = step == 0 ? QRegion(picture.rect()) : QRegion(was) + now;
-    const Kept part{static_cast<std::uint64_t>(name), &kept, place.at,
-                    (QRegion(now) & picture.rect()) - place.cut};
-    put.put(picture, region, &part);
+    const QRect underRect(underAt, under.size());
+    const QRegion region = step == 0 ? QRegion(picture.rect()) : QRegion(was) + now + underRect;
+    const QRegion shows = (QRegion(now) & picture.rect()) - place.cut;
+    const Kept parts[] = {{static_cast<std::uint64_t>(name), &kept, place.at, shows},
+                          {1000, &under, underAt, QRegion(underRect) - now - place.cut}};
+    put.put(picture, region, parts);
     ASSERT_EQ(shown(), picture) << "put " << step << ", name " << name << " at " << place.at.x()
                                 << "," << place.at.y();
     ++step;
