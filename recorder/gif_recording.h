@@ -25,8 +25,9 @@
 namespace recorder {
 
 // The largest recording, in pixels a frame: 4096 x 4096. It bounds the
-// memory a recording takes (the frame, the one before it and the changed
-// rectangle: about 150 MB at the cap) whatever the show's length.
+// memory a recording takes (the frame, the one before it, the changed
+// rectangle and the frames held back: about 180 MB at the cap) whatever
+// the show's length.
 inline constexpr std::int64_t kMaxRecordingPixels = std::int64_t{1} << 24;
 
 // Why a recording of `width` x `height` cannot be made: a side beyond what
@@ -50,8 +51,9 @@ class GifRecording {
   // be had: the recording fails). Does nothing once error() is set.
   void add(const QImage& frame);
 
-  // The frames held back at most, and the bytes of their pixels: some three
-  // seconds of a show at 50 ms a frame, a few loops of the dancer.
+  // The frames held back at most, and the bytes of their pixels (two a
+  // pixel of a changed rectangle): some six seconds of a show at 50 ms a
+  // frame, a few loops of the dancer.
   static constexpr std::size_t kHeldFrames = 128, kHeldBytes = std::size_t{32} << 20;
 
   // Writes the palette and the trailer and puts the file in place.
