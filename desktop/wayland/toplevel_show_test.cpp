@@ -12,6 +12,7 @@
 #include "show/descriptions.h"
 #include "wayland/fake_compositor.h"
 #include "wayland/run_until.h"
+#include "wayland/toplevel_surface.h"
 
 namespace wayland {
 namespace {
@@ -119,6 +120,37 @@ TEST(WaylandToplevel, PlaysTheShowInAWindowThatFollowsItsConfigures) {
 
   compositor.close(0);
   EXPECT_EQ(runUntil([] { return false; }), "exit 0") << "the close box did not end the show";
+}
+
+// Once a configure asks for a size, no picture of another is committed;
+// the first of that size is, with the configure's acknowledgement.
+TEST(WaylandToplevel, CommitsNoPictureOfAnotherSizeOnceASizeIsAsked) {
+  FakeCompositor compositor({1280, 800}, 1);
+  compositor.setAutoRelease(true);
+  compositor.setToplevelSize({640, 480});
+  std::string why;
+  std::unique_ptr<CompositorConnection> wayland =
+      CompositorConnection::openOn(compositor.takeClientFd(), &why);
+  ASSERT_NE(wayland, nullptr) << why;
+  ToplevelSurface window(*wayland, "a window", "zopzap", desktop::kLeastCourt, {});
+  for (int i = 0; i < 5 && !window.configured(); ++i) ASSERT_TRUE(wayland->roundtrip());
+  ASSERT_TRUE(window.configured());
+  const auto put = [&](QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    window.changed(QRegion(picture.rect()));
+    EXPECT_TRUE(window.send(picture, QImage(), QPoint()));
+    EXPECT_TRUE(wayland->roundtrip());
+    return withBuffers(compositor.surfaces().at(0));
+  };
+  ASSERT_EQ(put({640, 480}).size(), 1u);
+  compositor.configure(0, {800, 600});
+  ASSERT_TRUE(wayland->roundtrip());
+  EXPECT_EQ(put({640, 480}).size(), 1u) << "a picture of the old size after the configure";
+  const std::vector<FakeCompositor::Commit> shown = put({800, 600});
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown.back().pixels.size(), QSize(800, 600));
+  EXPECT_EQ(compositor.surfaces().at(0).acked.size(), 2u);
 }
 
 // While the compositor holds every buffer nothing is committed; once it

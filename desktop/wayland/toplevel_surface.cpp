@@ -91,6 +91,11 @@ void ToplevelSurface::changed(const QRegion& region) {
 
 bool ToplevelSurface::send(const QImage& picture, const QImage& over, QPoint overAt) {
   if (!configured_ || picture.isNull() || unsent_.isEmpty()) return true;
+  // Once a size is asked for, nothing of another goes until a picture of
+  // it comes: a compositor that sizes a floating window by its pictures
+  // (sway) takes a late one for the program's own size, and the size
+  // asked is lost. What changed goes with that picture.
+  if (unacked_ && !size_.isEmpty() && size_ != picture.size()) return true;
   Held* held = freeBuffer(picture.size());
   if (held == nullptr) {
     // All held by the compositor: it gets this part with the next put.
