@@ -57,6 +57,10 @@ void drawBar(QPainter& p, double scale, const QRect& outer) {
 
 }  // namespace
 
+QColor backdropColour(const ShowScene& scene) {
+  return scene.barUp ? kBackdrop : QColor(Qt::black);
+}
+
 QImage puckWindowPicture(QSize outer, const QImage& box) {
   QImage picture(outer, QImage::Format_RGB32);
   QPainter p(&picture);
@@ -85,8 +89,7 @@ void paintShow(QPainter& p, const ShowScene& scene, double scale, const QRegion*
   };
   // Until the bar, the maximized black main window lies under the rest.
   if (scene.backdrop) {
-    p.fillRect(QRect(0, 0, p.device()->width(), p.device()->height()),
-               scene.barUp ? kBackdrop : QColor(Qt::black));
+    p.fillRect(QRect(0, 0, p.device()->width(), p.device()->height()), backdropColour(scene));
   }
   for (const auto& [shown, outer, kept, client] :
        {std::tuple{scene.redShown, scene.red, scene.redWindow, QColor(Qt::red)},

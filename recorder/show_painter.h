@@ -29,6 +29,10 @@ struct ShowScene {
   const QImage *redWindow = nullptr, *whiteWindow = nullptr;
 };
 
+// The backdrop's colour in `scene`: the desktop's once the bar is up,
+// before it the black maximized main window's.
+QColor backdropColour(const ShowScene& scene);
+
 // The puck window, `outer` large, with `box` in it, as paintShow draws it
 // at scale 1.
 QImage puckWindowPicture(QSize outer, const QImage& box);

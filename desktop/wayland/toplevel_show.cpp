@@ -75,7 +75,7 @@ std::optional<QSize> ToplevelShow::open() {
   }
   // Each part as pixels: the buffers are the program's memory already.
   program_.drawWith([this](const QImage& picture, const QRegion& region,
-                           std::span<const window_mode::WindowModeProgram::Kept>) {
+                           const window_mode::WindowModeProgram::Parts&) {
     lock_.assertHeld();  // the program's puts come with it held
     put(picture, region);
   });

@@ -152,10 +152,9 @@ int runWindowMode(int argc, char** argv, const std::optional<Into>& into) {
   std::optional<XcbPut> puts;
   if (x.takesRgb32(view)) {
     puts.emplace(x, view);
-    program.drawWith([&puts](const QImage& picture, const QRegion& region,
-                             std::span<const WindowModeProgram::Kept> kept) {
-      puts->put(picture, region, kept);
-    });
+    program.drawWith(
+        [&puts](const QImage& picture, const QRegion& region,
+                const WindowModeProgram::Parts& parts) { puts->put(picture, region, parts); });
   }
   const QScreen* screen = QGuiApplication::primaryScreen();
   program.start(targetSize.value_or(

@@ -35,6 +35,7 @@ FollowersShown followersShown(const recorder::ShowScene& scene, const QRegion& r
     *part = (region & outer) - over;
     over += outer;
   }
+  shown.backdrop = region - over;
   return shown;
 }
 
@@ -90,7 +91,7 @@ void WindowModeProgram::drawWith(Put put) {
   shared_.put = std::move(put);
   view_->paintFrom([this](const QRegion& exposed) {
     const desktop::MutexLock held(lock_);
-    if (!shared_.picture.isNull()) shared_.put(shared_.picture, exposed, {});
+    if (!shared_.picture.isNull()) shared_.put(shared_.picture, exposed, Parts{});
   });
   view_->sceneFrom([this] {
     const desktop::MutexLock held(lock_);
@@ -228,14 +229,16 @@ void WindowModeProgram::redraw(const QRegion& changed) {
   }
   painter.end();
   std::vector<Kept> kept;
+  Parts parts;
   if (shared_.scale == 1) {
     const FollowersShown shown = followersShown(s, region & shared_.picture.rect());
     if (const auto name = shared_.animation->composition(); name && !puck.isEmpty())
       kept.push_back({*name, s.puckWindow, puck.topLeft(), shown.puck});
     kept.push_back({kWhiteName, s.whiteWindow, s.white.topLeft(), shown.white});
     kept.push_back({kRedName, s.redWindow, s.red.topLeft(), shown.red});
+    parts = {kept, shown.backdrop, recorder::backdropColour(s).rgb()};
   }
-  shared_.put(shared_.picture, region, kept);
+  shared_.put(shared_.picture, region, parts);
 }
 
 std::optional<gif::Millis> WindowModeProgram::nextFrameDue() {

@@ -54,9 +54,10 @@ class SpriteWindow final : public desktop::WindowOps {
 
 // Where in `region` (scale 1) each follower window shows in `scene`: the
 // puck under the bar alone, the white paddle under the puck, the red under
-// both; nothing of one that is closed.
+// both; nothing of one that is closed; and the backdrop, where none of
+// them nor the bar lies.
 struct FollowersShown {
-  QRegion puck, white, red;
+  QRegion puck, white, red, backdrop;
 };
 FollowersShown followersShown(const recorder::ShowScene& scene, const QRegion& region);
 
@@ -87,14 +88,21 @@ class WindowModeProgram final : public desktop::Program {
     QPoint at;
     QRegion shows;
   };
+  // What a put's region holds besides pixels: the kept pictures, and where
+  // the put's picture is of one colour (the backdrop about the sprites), in
+  // the region and apart from them.
+  struct Parts {
+    std::span<const Kept> kept;
+    QRegion plain;
+    QRgb plainColour = 0;
+  };
   // From now on the show is drawn by the program itself into a picture of
   // the view's size, and `put` hands each part drawn anew (window pixels)
   // to the window system, with the lock held, on whichever thread drew it:
-  // the user-interface thread sleeps through the ticks. `kept` is valid
+  // the user-interface thread sleeps through the ticks. `parts` is valid
   // during the call. The view paints from that picture where it is
   // exposed. REQUIRES: before start().
-  using Put =
-      std::function<void(const QImage& picture, const QRegion& region, std::span<const Kept> kept)>;
+  using Put = std::function<void(const QImage& picture, const QRegion& region, const Parts& parts)>;
   // The kept pictures' names: the paddles' own, the puck's the dancer's
   // picture's (PuckAnimation::composition).
   static constexpr std::uint64_t kRedName = std::uint64_t{1} << 32, kWhiteName = kRedName + 1;

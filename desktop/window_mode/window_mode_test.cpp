@@ -95,13 +95,13 @@ TEST(WindowMode, ATickDrawsOnlyWhereTheSpritesWereAndAre) {
       }
     } drawn;
     if (put) {
-      program.drawWith([&](const QImage& picture, const QRegion& region,
-                           std::span<const WindowModeProgram::Kept>) {
-        const std::lock_guard<std::mutex> held(lock);
-        if (drawn.regions.empty()) drawn.firstCorner = picture.pixel(1, 1);
-        drawn.lastCorner = picture.pixel(1, 1);
-        drawn.regions.push_back(region);
-      });
+      program.drawWith(
+          [&](const QImage& picture, const QRegion& region, const WindowModeProgram::Parts&) {
+            const std::lock_guard<std::mutex> held(lock);
+            if (drawn.regions.empty()) drawn.firstCorner = picture.pixel(1, 1);
+            drawn.lastCorner = picture.pixel(1, 1);
+            drawn.regions.push_back(region);
+          });
     } else {
       program.view().installEventFilter(&drawn);
     }
@@ -149,12 +149,11 @@ TEST(WindowMode, WhatTheTicksDrewIsTheShowDrawnWhole) {
   std::mutex lock;  // the puts come from the game timer's thread
   QImage last;
   int puts = 0;
-  program.drawWith(
-      [&](const QImage& picture, const QRegion&, std::span<const WindowModeProgram::Kept>) {
-        const std::lock_guard<std::mutex> held(lock);
-        last = picture.copy();
-        ++puts;
-      });
+  program.drawWith([&](const QImage& picture, const QRegion&, const WindowModeProgram::Parts&) {
+    const std::lock_guard<std::mutex> held(lock);
+    last = picture.copy();
+    ++puts;
+  });
   program.start(QSize(1024, 768));
   QElapsedTimer clock;
   clock.start();
@@ -178,7 +177,8 @@ TEST(WindowMode, WhatTheTicksDrewIsTheShowDrawnWhole) {
 
 // Each follower shows where it lies but under those over it: the bar, up
 // and shown, over the puck, the puck over the white paddle, both over the
-// red; a closed one nowhere, and nothing over another.
+// red; a closed one nowhere, and nothing over another; the backdrop where
+// none of them lies.
 TEST(WindowMode, TheFollowersShowButUnderThoseOverThem) {
   recorder::ShowScene scene;
   scene.bar = QRect(150, 10, 200, 70);
@@ -193,36 +193,21 @@ TEST(WindowMode, TheFollowersShowButUnderThoseOverThem) {
     QRegion region;
     FollowersShown shown;
   } cases[] = {
-      {"all", true, true, true, true, everywhere, {puck - bar, white - puck, red - white - puck}},
-      {"a part",
-       true,
-       true,
-       true,
-       true,
-       QRect(0, 0, 160, 768),
-       {QRegion(QRect(100, 80, 60, 91)) + QRect(100, 50, 50, 30), {}, {}}},
-      {"the black main window",
-       false,
-       true,
-       true,
-       true,
-       everywhere,
-       {puck, white - puck, red - white - puck}},
-      {"a screensaver's",
-       true,
-       false,
-       true,
-       true,
-       everywhere,
-       {puck, white - puck, red - white - puck}},
-      {"the puck closed", true, true, false, true, everywhere, {{}, white, red - white}},
-      {"the white paddle closed",
-       true,
-       true,
-       true,
-       false,
-       everywhere,
-       {puck - bar, {}, red - puck}},
+      // clang-format off
+      {"all", true, true, true, true, everywhere,
+       {puck - bar, white - puck, red - white - puck, everywhere - bar - puck - white - red}},
+      {"a part", true, true, true, true, QRect(0, 0, 160, 768),
+       {QRegion(QRect(100, 80, 60, 91)) + QRect(100, 50, 50, 30), {}, {},
+        QRegion(0, 0, 160, 768) - bar - puck}},
+      {"the black main window", false, true, true, true, everywhere,
+       {puck, white - puck, red - white - puck, everywhere - puck - white - red}},
+      {"a screensaver's", true, false, true, true, everywhere,
+       {puck, white - puck, red - white - puck, everywhere - puck - white - red}},
+      {"the puck closed", true, true, false, true, everywhere,
+       {{}, white, red - white, everywhere - bar - white - red}},
+      {"the white paddle closed", true, true, true, false, everywhere,
+       {puck - bar, {}, red - puck, everywhere - bar - puck - red}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     scene.barUp = c.barUp;
@@ -233,12 +218,14 @@ TEST(WindowMode, TheFollowersShowButUnderThoseOverThem) {
     EXPECT_EQ(got.puck, c.shown.puck) << c.what;
     EXPECT_EQ(got.white, c.shown.white) << c.what;
     EXPECT_EQ(got.red, c.shown.red) << c.what;
+    EXPECT_EQ(got.backdrop, c.shown.backdrop) << c.what;
   }
 }
 
 // Where a put says a kept picture shows (the puck's, a paddle's), the
 // put's picture has its pixels, within the put's region; and a name once
-// seen with a picture always comes with the same one.
+// seen with a picture always comes with the same one. Where it says the
+// picture is of one colour, it is, apart from the kept ones.
 TEST(WindowMode, AKeptPictureShowsAsThePutsPictureDoes) {
   desktop::Pictures pictures;
   ASSERT_TRUE(pictures.ok());
@@ -247,25 +234,41 @@ TEST(WindowMode, AKeptPictureShowsAsThePutsPictureDoes) {
   std::mutex lock;  // the puts come from the game timer's thread
   std::map<std::pair<std::uint64_t, qint64>, QImage> byName;  // name, width << 32 | height
   std::vector<std::string> faults;
-  int kept = 0;
-  program.drawWith([&](const QImage& picture, const QRegion& region,
-                       std::span<const WindowModeProgram::Kept> parts) {
-    const std::lock_guard<std::mutex> held(lock);
-    for (const WindowModeProgram::Kept& part : parts) {
-      if (part.shows.isEmpty()) continue;
-      ++kept;
-      if (!(part.shows - region).isEmpty()) faults.push_back("outside the region");
-      for (const QRect& r : part.shows) {
-        if (picture.copy(r) != part.picture->copy(r.translated(-part.at)))
-          faults.push_back("other pixels at " + std::to_string(r.x()) + "," +
-                           std::to_string(r.y()));
-      }
-      const QSize size = part.picture->size();
-      const auto key = std::pair{part.name, (qint64{size.width()} << 32) | size.height()};
-      const auto [seen, first] = byName.try_emplace(key, part.picture->copy());
-      if (!first && seen->second != *part.picture) faults.push_back("a name with another picture");
-    }
-  });
+  int kept = 0, plain = 0;
+  program.drawWith(
+      [&](const QImage& picture, const QRegion& region, const WindowModeProgram::Parts& parts) {
+        const std::lock_guard<std::mutex> held(lock);
+        if (!(parts.plain - region).isEmpty())
+          faults.push_back("the plain part outside the region");
+        for (const QRect& r : parts.plain) {
+          for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+              if (picture.pixel(x, y) != parts.plainColour) {
+                faults.push_back("another colour in the plain part at " + std::to_string(x) + "," +
+                                 std::to_string(y));
+                y = r.bottom(), x = r.right();  // one fault a rectangle
+              }
+            }
+          }
+        }
+        plain += !parts.plain.isEmpty();
+        for (const WindowModeProgram::Kept& part : parts.kept) {
+          if (part.shows.isEmpty()) continue;
+          if (part.shows.intersects(parts.plain)) faults.push_back("kept and plain at once");
+          ++kept;
+          if (!(part.shows - region).isEmpty()) faults.push_back("outside the region");
+          for (const QRect& r : part.shows) {
+            if (picture.copy(r) != part.picture->copy(r.translated(-part.at)))
+              faults.push_back("other pixels at " + std::to_string(r.x()) + "," +
+                               std::to_string(r.y()));
+          }
+          const QSize size = part.picture->size();
+          const auto key = std::pair{part.name, (qint64{size.width()} << 32) | size.height()};
+          const auto [seen, first] = byName.try_emplace(key, part.picture->copy());
+          if (!first && seen->second != *part.picture)
+            faults.push_back("a name with another picture");
+        }
+      });
   program.start(QSize(1024, 768));
   QElapsedTimer clock;
   clock.start();
@@ -279,6 +282,7 @@ TEST(WindowMode, AKeptPictureShowsAsThePutsPictureDoes) {
   const std::lock_guard<std::mutex> held(lock);
   EXPECT_GE(kept, 60);
   EXPECT_GE(byName.size(), 4U) << "the dancer's frames and the paddles";
+  EXPECT_GE(plain, 20) << "puts with a plain part";
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
 }
 

@@ -9,10 +9,14 @@ XcbPut::~XcbPut() {
 }
 
 void XcbPut::put(const QImage& picture, const QRegion& region,
-                 std::span<const WindowModeProgram::Kept> kept) {
+                 const WindowModeProgram::Parts& parts) {
   ++puts_;
   QRegion asPixels = region;
-  for (const WindowModeProgram::Kept& part : kept) {
+  if (!parts.plain.isEmpty()) {
+    x_.fill(target_, parts.plainColour, parts.plain);
+    asPixels -= parts.plain;
+  }
+  for (const WindowModeProgram::Kept& part : parts.kept) {
     if (part.shows.isEmpty()) continue;
     if (const xcb_pixmap_t from = pixmapOf(part)) {
       for (const QRect& r : part.shows)

@@ -1,7 +1,8 @@
 // The window mode's puts into an X drawable: where a repeating picture of
 // the program's shows (the puck window, some 60 KB at each tick, the
 // paddles), it is copied from a pixmap that holds it on the server, sent
-// once at its first showing; the rest goes as pixels. The program's lock held, as its puts
+// once at its first showing; where it is of one colour (the backdrop the
+// sprites left), the server fills it; the rest goes as pixels. The program's lock held, as its puts
 // come.
 #pragma once
 
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QRegion>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "window_mode/window_mode_program.h"
@@ -30,8 +30,7 @@ class XcbPut {
 
   // `region` of `picture` drawn into the target at the same place, and
   // flushed. REQUIRES: `picture` is RGB32.
-  void put(const QImage& picture, const QRegion& region,
-           std::span<const WindowModeProgram::Kept> kept);
+  void put(const QImage& picture, const QRegion& region, const WindowModeProgram::Parts& parts);
 
   // The pictures kept at most: the dancer's repeating frames, with room.
   static constexpr std::size_t kMostKept = 16;

@@ -66,7 +66,7 @@ QImage pattern(QSize size, int seed) {
 // What the puts drew is the picture, whether each kept part came from a
 // pixmap sent with it, one sent before, or one sent again after it was let
 // go; a kept part only partly on the target, with the bar cut out of it,
-// or under another.
+// or under another; and a part of one colour filled.
 TEST_F(XcbPutTest, WhatIsPutIsThePicture) {
   XcbPut put(*x_, target_);
   QImage picture = pattern(kSize, 1);
@@ -101,7 +101,10 @@ TEST_F(XcbPutTest, WhatIsPutIsThePicture) {
     const QRegion shows = (QRegion(now) & picture.rect()) - place.cut;
     const Kept parts[] = {{static_cast<std::uint64_t>(name), &kept, place.at, shows},
                           {1000, &under, underAt, QRegion(underRect) - now - place.cut}};
-    put.put(picture, region, parts);
+    // Where the moving one was, in the colour filled there (another each
+    // time).
+    const QRegion plain = QRegion(was) - now - underRect - place.cut;
+    put.put(picture, region, {parts, plain, QColor(step * 9 & 0xff, 80, 160).rgb()});
     ASSERT_EQ(shown(), picture) << "put " << step << ", name " << name << " at " << place.at.x()
                                 << "," << place.at.y();
     ++step;

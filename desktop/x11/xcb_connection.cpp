@@ -166,6 +166,26 @@ void XcbConnection::copyArea(xcb_drawable_t source, xcb_drawable_t target, const
   ++requests_;
 }
 
+void XcbConnection::fill(xcb_drawable_t target, QRgb colour, const QRegion& where) {
+  const xcb_gcontext_t gc = gcFor(target);
+  // The pixel of a TrueColor visual of RGB32's masks: the colour itself.
+  const std::uint32_t pixel = colour & 0xffffffu;
+  if (auto set = foregrounds_.find(gc); set == foregrounds_.end() || set->second != pixel) {
+    xcb_change_gc(x_, gc, XCB_GC_FOREGROUND, &pixel);
+    foregrounds_[gc] = pixel;
+    ++requests_;
+  }
+  std::vector<xcb_rectangle_t> rects;
+  for (const QRect& r : where) {
+    rects.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                     static_cast<std::uint16_t>(r.width()),
+                     static_cast<std::uint16_t>(r.height())});
+  }
+  if (rects.empty()) return;
+  xcb_poly_fill_rectangle(x_, target, gc, static_cast<std::uint32_t>(rects.size()), rects.data());
+  ++requests_;
+}
+
 void XcbConnection::freePixmap(xcb_pixmap_t pixmap) {
   xcb_free_pixmap(x_, pixmap);
   ++requests_;

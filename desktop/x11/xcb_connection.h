@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include <initializer_list>
 #include <map>
@@ -61,6 +62,8 @@ class XcbConnection final : public Connection {
   // The part `from` of `source` drawn into `target` at `to`, with no
   // exposure events. REQUIRES: both of depth 24 on the same screen.
   void copyArea(xcb_drawable_t source, xcb_drawable_t target, const QRect& from, QPoint to);
+  // `where` in `target` filled with `colour`. REQUIRES: takesRgb32(target).
+  void fill(xcb_drawable_t target, QRgb colour, const QRegion& where);
 
  private:
   // `size` pixels whose first row starts at `first`, each `stride` bytes
@@ -73,7 +76,8 @@ class XcbConnection final : public Connection {
 
   xcb_connection_t* x_;
   std::map<std::string, xcb_atom_t> atoms_;
-  std::map<xcb_drawable_t, xcb_gcontext_t> gcs_;  // by gcFor
+  std::map<xcb_drawable_t, xcb_gcontext_t> gcs_;         // by gcFor
+  std::map<xcb_gcontext_t, std::uint32_t> foregrounds_;  // set by fill
   // The rows putRows sends in one request at most.
   static constexpr int kRowsEach = 256;
   int requests_ = 0;
