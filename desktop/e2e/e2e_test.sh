@@ -867,44 +867,48 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       grep -q '^court 800 500' "$trace" || fail "resized to 800 x 500: $(grep '^court' "$trace" | tr '\n' ';')"
       for _ in {1..50}; do sprites_in 800 500 && break; sleep 0.1; done
       sprites_in 800 500 || fail "a sprite outside the 800 x 500 court: $last"
-      # Drawn: the dancer's box in the puck's place, at a stop.
-      stop_after_tick "$pid" "$trace" || fail "the program did not stop after a tick"
-      import -window "$w" "$work/window.png"
-      kill -CONT "$pid"
-      colours=$(convert "$work/window.png" -format '%k' info:)
-      [ "$colours" -ge 8 ] || fail "the window shows $colours colours"
-      [ -n "${SCREENSHOT:-}" ] && cp "$work/window.png" "$SCREENSHOT"
-      # Nothing but the backdrop outside the bar and the sprites where the
-      # tick put them: no trail of a place left, nothing drawn off its own.
-      backdrop=$(convert "$work/window.png" -alpha off -fill 'rgb(58,110,165)' \
-        -draw "rectangle 300,10 499,69" -draw "rectangle $pl,$pt $((pl + 124)),$((pt + 120))" \
-        -draw "rectangle $gl,$gt $((gl + 29)),$((gt + 99))" -draw "rectangle $rl,$rt $((rl + 29)),$((rt + 99))" \
-        -format '%k %[hex:p{0,0}]' info:)
-      [[ $backdrop == "1 3A6EA5"* ]] ||
-        fail "besides the bar and the sprites of $last: $backdrop colours"
-      # The sprites drawn whole at their places, looked at where they are in
-      # the court and not under the bar (nor a paddle under the puck): the
-      # puck's corners (the panel's white bevel at the top and the left, the
-      # panel at the bottom right), the paddles' frames and client areas.
-      drawn_at() {
-        [ "$1" -ge 0 ] && [ "$1" -lt 800 ] && [ "$2" -ge 0 ] && [ "$2" -lt 500 ] || return 0
-        [ "$1" -ge 300 ] && [ "$1" -le 499 ] && [ "$2" -ge 10 ] && [ "$2" -le 69 ] && return 0
-        [ -n "${4:-}" ] && [ "$1" -ge "$pl" ] && [ "$1" -lt $((pl + 125)) ] &&
-          [ "$2" -ge "$pt" ] && [ "$2" -lt $((pt + 121)) ] && return 0
-        local got
-        got=$(convert "$work/window.png" -alpha off -format "%[hex:p{$1,$2}]" info:)
-        [[ $got == "$3"* ]] || fail "the sprites of $last: $got at $1,$2, not $3"
+      # looked_at WHEN: the window as drawn, at a stop after a tick.
+      looked_at() {
+        local when=$1
+        stop_after_tick "$pid" "$trace" || fail "$1: the program did not stop after a tick"
+        import -window "$w" "$work/window.png"
+        kill -CONT "$pid"
+        colours=$(convert "$work/window.png" -format '%k' info:)
+        [ "$colours" -ge 8 ] || fail "$1: the window shows $colours colours"
+        [ -n "${SCREENSHOT:-}" ] && cp "$work/window.png" "$SCREENSHOT"
+        # Nothing but the backdrop outside the bar and the sprites where the
+        # tick put them: no trail of a place left, nothing drawn off its own.
+        backdrop=$(convert "$work/window.png" -alpha off -fill 'rgb(58,110,165)' \
+          -draw "rectangle 300,10 499,69" -draw "rectangle $pl,$pt $((pl + 124)),$((pt + 120))" \
+          -draw "rectangle $gl,$gt $((gl + 29)),$((gt + 99))" -draw "rectangle $rl,$rt $((rl + 29)),$((rt + 99))" \
+          -format '%k %[hex:p{0,0}]' info:)
+        [[ $backdrop == "1 3A6EA5"* ]] ||
+          fail "$1: besides the bar and the sprites of $last: $backdrop colours"
+        # The sprites drawn whole at their places, looked at where they are in
+        # the court and not under the bar (nor a paddle under the puck): the
+        # puck's corners (the panel's white bevel at the top and the left, the
+        # panel at the bottom right), the paddles' frames and client areas.
+        drawn_at() {
+          [ "$1" -ge 0 ] && [ "$1" -lt 800 ] && [ "$2" -ge 0 ] && [ "$2" -lt 500 ] || return 0
+          [ "$1" -ge 300 ] && [ "$1" -le 499 ] && [ "$2" -ge 10 ] && [ "$2" -le 69 ] && return 0
+          [ -n "${4:-}" ] && [ "$1" -ge "$pl" ] && [ "$1" -lt $((pl + 125)) ] &&
+            [ "$2" -ge "$pt" ] && [ "$2" -lt $((pt + 121)) ] && return 0
+          local got
+          got=$(convert "$work/window.png" -alpha off -format "%[hex:p{$1,$2}]" info:)
+          [[ $got == "$3"* ]] || fail "$when: the sprites of $last: $got at $1,$2, not $3"
+        }
+        drawn_at "$pl" "$pt" FFFFFF
+        drawn_at $((pl + 124)) "$pt" FFFFFF
+        drawn_at "$pl" $((pt + 120)) FFFFFF
+        drawn_at $((pl + 124)) $((pt + 120)) DEDBFD
+        for paddle in "$gl $gt FFFFFF" "$rl $rt FF0000"; do
+          read -r x y client <<<"$paddle"
+          drawn_at "$x" "$y" 404048 under
+          drawn_at $((x + 29)) $((y + 99)) 404048 under
+          drawn_at $((x + 15)) $((y + 60)) "$client" under
+        done
       }
-      drawn_at "$pl" "$pt" FFFFFF
-      drawn_at $((pl + 124)) "$pt" FFFFFF
-      drawn_at "$pl" $((pt + 120)) FFFFFF
-      drawn_at $((pl + 124)) $((pt + 120)) DEDBFD
-      for paddle in "$gl $gt FFFFFF" "$rl $rt FF0000"; do
-        read -r x y client <<<"$paddle"
-        drawn_at "$x" "$y" 404048 under
-        drawn_at $((x + 29)) $((y + 99)) 404048 under
-        drawn_at $((x + 15)) $((y + 60)) "$client" under
-      done
+      looked_at "at a stop"
       # The bar's buttons, at the top centre of the court: "About" then
       # Enter, "Close".
       info=$(xwininfo -id "$w")
@@ -915,6 +919,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       xdotool click 1
       for _ in {1..40}; do traced about-open "$trace" && break; sleep 0.05; done
       traced about-open "$trace" || fail "About did not open the box"
+      exposed=$(grep -c '^exposed' "$trace")
       box=""
       for _ in {1..50}; do
         box=$(xdotool search --onlyvisible --name '^QuarrixZopZapMoxel$' 2>/dev/null | grep -vx "$w" | head -n1)
@@ -930,6 +935,10 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       xdotool key Return
       for _ in {1..40}; do traced about-closed "$trace" && break; sleep 0.05; done
       traced about-closed "$trace" || fail "the box did not close"
+      # Where the box was, drawn again from the program's picture.
+      for _ in {1..50}; do [ "$(grep -c '^exposed' "$trace")" -gt "$exposed" ] && break; sleep 0.1; done
+      [ "$(grep -c '^exposed' "$trace")" -gt "$exposed" ] || fail "the box's place was not drawn again"
+      looked_at "the box closed"
       point_to $((bar_x + 104 + 41)) $((bar_y + 4 + 12))
       xdotool click 1
       ends_within 2000

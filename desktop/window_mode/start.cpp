@@ -154,7 +154,8 @@ int runWindowMode(int argc, char** argv, const std::optional<Into>& into) {
     puts.emplace(x, view);
     program.drawWith(
         [&puts](const QImage& picture, const QRegion& region,
-                const WindowModeProgram::Parts& parts) { puts->put(picture, region, parts); });
+                const WindowModeProgram::Parts& parts) { puts->put(picture, region, parts); },
+        true);
   }
   const QScreen* screen = QGuiApplication::primaryScreen();
   program.start(targetSize.value_or(

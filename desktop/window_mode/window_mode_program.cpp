@@ -86,12 +86,16 @@ WindowModeProgram::~WindowModeProgram() {
   stopTicking();
 }
 
-void WindowModeProgram::drawWith(Put put) {
+void WindowModeProgram::drawWith(Put put, bool takesParts) {
   const desktop::MutexLock held(lock_);
   shared_.put = std::move(put);
+  shared_.takesParts = takesParts;
   view_->paintFrom([this](const QRegion& exposed) {
     const desktop::MutexLock held(lock_);
-    if (!shared_.picture.isNull()) shared_.put(shared_.picture, exposed, Parts{});
+    if (shared_.picture.isNull()) return;
+    if (shared_.stale.intersects(exposed)) drawPicture(sceneToDraw(), shared_.stale & exposed);
+    shared_.put(shared_.picture, exposed, Parts{});
+    core_.trace.line("exposed");
   });
   view_->sceneFrom([this] {
     const desktop::MutexLock held(lock_);
@@ -193,6 +197,32 @@ void WindowModeProgram::redraw(const QRegion& changed) {
   if (shared_.picture.isNull()) return;  // no memory for it
   const QRegion region =
       changed.isNull() ? QRegion(shared_.picture.rect()) : inWindowPixels(changed, shared_.scale);
+  const recorder::ShowScene s = sceneToDraw();
+  const QRect puck = s.puckShown && s.puckWindow != nullptr ? s.puck : QRect();
+  std::vector<Kept> kept;
+  Parts parts;
+  if (shared_.scale == 1) {
+    const FollowersShown shown = followersShown(s, region & shared_.picture.rect());
+    if (const auto name = shared_.animation->composition(); name && !puck.isEmpty())
+      kept.push_back({*name, s.puckWindow, puck.topLeft(), shown.puck});
+    kept.push_back({kWhiteName, s.whiteWindow, s.white.topLeft(), shown.white});
+    kept.push_back({kRedName, s.redWindow, s.red.topLeft(), shown.red});
+    parts = {kept, shown.backdrop, recorder::backdropColour(s).rgb()};
+  }
+  shared_.stale += region;
+  // What the put takes from the picture: where the window system takes
+  // the parts, what is none of them (the bar a sprite passes under); the
+  // rest waits in the picture until an exposure or a later put needs it.
+  QRegion pixels = region;
+  if (shared_.takesParts) {
+    pixels -= parts.plain;
+    for (const Kept& k : kept) pixels -= k.shows;
+  }
+  drawPicture(s, shared_.stale & pixels);
+  shared_.put(shared_.picture, region, parts);
+}
+
+recorder::ShowScene WindowModeProgram::sceneToDraw() {
   recorder::ShowScene s = shared_.shown;
   s.puckBox = &shared_.animation->box();
   // Drawn a few times a tick, a rectangle at a time: kept whole while the
@@ -212,6 +242,12 @@ void WindowModeProgram::redraw(const QRegion& changed) {
     s.redWindow = &shared_.redWindow;
     s.whiteWindow = &shared_.whiteWindow;
   }
+  return s;
+}
+
+void WindowModeProgram::drawPicture(const recorder::ShowScene& s, const QRegion& part) {
+  shared_.stale -= part;
+  if (part.isEmpty()) return;
   // A rectangle at a time: Qt's raster engine fills and draws within a
   // rectangle by its fast paths, within a region span by span. Where the
   // puck kept whole lies, only it and the bar above it show: nothing
@@ -220,25 +256,13 @@ void WindowModeProgram::redraw(const QRegion& changed) {
   recorder::ShowScene overPuck = s;
   overPuck.backdrop = overPuck.redShown = overPuck.whiteShown = false;
   QPainter painter(&shared_.picture);
-  for (const auto& [part, drawn] : {std::pair{region - puck, &s}, {region & puck, &overPuck}}) {
-    for (const QRect& r : part) {
+  for (const auto& [region, drawn] : {std::pair{part - puck, &s}, {part & puck, &overPuck}}) {
+    for (const QRect& r : region) {
       painter.setClipRect(r);
       const QRegion only(r);
       recorder::paintShow(painter, *drawn, shared_.scale, &only);
     }
   }
-  painter.end();
-  std::vector<Kept> kept;
-  Parts parts;
-  if (shared_.scale == 1) {
-    const FollowersShown shown = followersShown(s, region & shared_.picture.rect());
-    if (const auto name = shared_.animation->composition(); name && !puck.isEmpty())
-      kept.push_back({*name, s.puckWindow, puck.topLeft(), shown.puck});
-    kept.push_back({kWhiteName, s.whiteWindow, s.white.topLeft(), shown.white});
-    kept.push_back({kRedName, s.redWindow, s.red.topLeft(), shown.red});
-    parts = {kept, shown.backdrop, recorder::backdropColour(s).rgb()};
-  }
-  shared_.put(shared_.picture, region, parts);
 }
 
 std::optional<gif::Millis> WindowModeProgram::nextFrameDue() {

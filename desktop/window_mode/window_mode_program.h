@@ -101,12 +101,16 @@ class WindowModeProgram final : public desktop::Program {
   // to the window system, with the lock held, on whichever thread drew it:
   // the user-interface thread sleeps through the ticks. `parts` is valid
   // during the call. The view paints from that picture where it is
-  // exposed. REQUIRES: before start().
+  // exposed. Where the window system `takesParts`, it takes the kept parts
+  // from their pictures and fills the plain part itself, and the program's
+  // picture is drawn there only once another put or an exposure needs it;
+  // else the picture holds the whole region at each put. REQUIRES: before
+  // start().
   using Put = std::function<void(const QImage& picture, const QRegion& region, const Parts& parts)>;
   // The kept pictures' names: the paddles' own, the puck's the dancer's
   // picture's (PuckAnimation::composition).
   static constexpr std::uint64_t kRedName = std::uint64_t{1} << 32, kWhiteName = kRedName + 1;
-  void drawWith(Put put) EXCLUDES(lock_);
+  void drawWith(Put put, bool takesParts = false) EXCLUDES(lock_);
   // Shows the view at `size` (window pixels) and starts the show; `notes`
   // are traced after the backend's line.
   void start(QSize size, const std::vector<std::string>& notes = {}) EXCLUDES(lock_);
@@ -140,6 +144,11 @@ class WindowModeProgram final : public desktop::Program {
   QSize takeWindowSize(QSize window) EXCLUDES(lock_);
   // The scene now, and `changed` (court pixels, null for all) drawn again.
   void redraw(const QRegion& changed) REQUIRES(lock_);
+  // The scene as the program draws it itself, with the pictures it keeps
+  // whole at scale 1 made for it.
+  recorder::ShowScene sceneToDraw() REQUIRES(lock_);
+  // `part` of the picture drawn from `s`, and no longer stale.
+  void drawPicture(const recorder::ShowScene& s, const QRegion& part) REQUIRES(lock_);
   recorder::ShowScene scene() const REQUIRES(lock_);
 
   const Kind kind_;
@@ -151,7 +160,9 @@ class WindowModeProgram final : public desktop::Program {
     recorder::ShowScene shown;  // as the view was last told
     Put put;                    // where the program draws itself
     QImage picture;             // what it drew, the view's size
-    QImage puckWindow;          // drawn whole at scale 1, and the box it holds
+    QRegion stale;              // of it, what changed since it was drawn
+    bool takesParts = false;
+    QImage puckWindow;  // drawn whole at scale 1, and the box it holds
     qint64 puckBoxKey = 0;
     QImage redWindow, whiteWindow;  // drawn whole at scale 1
     double scale = 1;

@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +21,22 @@ namespace window_mode {
 namespace {
 
 using Kind = WindowModeProgram::Kind;
+
+// Plays `program` at 1024 x 768 until `enough` (asked with `lock`, the
+// puts' lock, held) or for 10 s, then stops its ticks; whether enough came.
+bool playUntil(WindowModeProgram& program, std::mutex& lock, const std::function<bool()>& enough) {
+  program.start(QSize(1024, 768));
+  const auto done = [&] {
+    const std::lock_guard<std::mutex> held(lock);
+    return enough();
+  };
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  program.stopTicking();
+  return done();
+}
 
 TEST(WindowMode, AScreensaverSmallerThanTheLeastCourtIsScaledDownWhole) {
   const struct Case {
@@ -154,17 +172,7 @@ TEST(WindowMode, WhatTheTicksDrewIsTheShowDrawnWhole) {
     last = picture.copy();
     ++puts;
   });
-  program.start(QSize(1024, 768));
-  QElapsedTimer clock;
-  clock.start();
-  const auto enough = [&] {
-    const std::lock_guard<std::mutex> held(lock);
-    return puts >= 40;
-  };
-  while (!enough() && clock.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  program.stopTicking();
-  ASSERT_TRUE(enough()) << puts << " puts";
+  ASSERT_TRUE(playUntil(program, lock, [&] { return puts >= 40; })) << puts << " puts";
   QImage byParts;
   {
     const std::lock_guard<std::mutex> held(lock);
@@ -173,6 +181,49 @@ TEST(WindowMode, WhatTheTicksDrewIsTheShowDrawnWhole) {
   program.drawAgain(QRegion());
   const std::lock_guard<std::mutex> held(lock);
   EXPECT_EQ(byParts, last);
+}
+
+// Where the window system takes the parts (the kept pictures from their
+// own, the plain part filled), what the ticks' puts showed is the show
+// drawn whole, as an exposure of the whole window then puts it from the
+// program's picture, drawn only as far as it was needed till then.
+TEST(WindowMode, WhatAWindowSystemThatTakesThePartsShowedIsTheShowDrawnWhole) {
+  desktop::Pictures pictures;
+  ASSERT_TRUE(pictures.ok());
+  WindowModeProgram program(pictures.dancer.animation, pictures.green.image.size(),
+                            pictures.red.image.size(), Kind::Window);
+  std::mutex lock;  // the puts come from the game timer's thread
+  QImage screen(1024, 768, QImage::Format_RGB32), exposed;
+  screen.fill(Qt::magenta);
+  int puts = 0;
+  program.drawWith(
+      [&](const QImage& picture, const QRegion& region, const WindowModeProgram::Parts& parts) {
+        const std::lock_guard<std::mutex> held(lock);
+        if (parts.kept.empty() && region == QRegion(picture.rect())) exposed = picture.copy();
+        QPainter painter(&screen);
+        QRegion rest = region;
+        for (const QRect& r : parts.plain) painter.fillRect(r, QColor::fromRgb(parts.plainColour));
+        rest -= parts.plain;
+        for (const WindowModeProgram::Kept& k : parts.kept) {
+          for (const QRect& r : k.shows)
+            painter.drawImage(r.topLeft(), *k.picture, r.translated(-k.at));
+          rest -= k.shows;
+        }
+        for (const QRect& r : rest) painter.drawImage(r.topLeft(), picture, r);
+        ++puts;
+      },
+      true);
+  ASSERT_TRUE(playUntil(program, lock, [&] { return puts >= 40; })) << puts << " puts";
+  QImage byParts;
+  {
+    const std::lock_guard<std::mutex> held(lock);
+    byParts = screen.copy();
+  }
+  QPaintEvent whole(QRegion(0, 0, 1024, 768));
+  QCoreApplication::sendEvent(&program.view(), &whole);
+  const std::lock_guard<std::mutex> held(lock);
+  ASSERT_FALSE(exposed.isNull()) << "the exposure put nothing";
+  EXPECT_EQ(byParts, exposed);
 }
 
 // Each follower shows where it lies but under those over it: the bar, up
@@ -269,16 +320,7 @@ TEST(WindowMode, AKeptPictureShowsAsThePutsPictureDoes) {
             faults.push_back("a name with another picture");
         }
       });
-  program.start(QSize(1024, 768));
-  QElapsedTimer clock;
-  clock.start();
-  const auto enough = [&] {
-    const std::lock_guard<std::mutex> held(lock);
-    return kept >= 60;
-  };
-  while (!enough() && clock.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  program.stopTicking();
+  playUntil(program, lock, [&] { return kept >= 60; });
   const std::lock_guard<std::mutex> held(lock);
   EXPECT_GE(kept, 60);
   EXPECT_GE(byName.size(), 4U) << "the dancer's frames and the paddles";

@@ -18,11 +18,10 @@ void XcbPut::put(const QImage& picture, const QRegion& region,
   }
   for (const WindowModeProgram::Kept& part : parts.kept) {
     if (part.shows.isEmpty()) continue;
-    if (const xcb_pixmap_t from = pixmapOf(part)) {
-      for (const QRect& r : part.shows)
-        x_.copyArea(from, target_, r.translated(-part.at), r.topLeft());
-      asPixels -= part.shows;
-    }
+    const xcb_pixmap_t from = pixmapOf(part);
+    for (const QRect& r : part.shows)
+      x_.copyArea(from, target_, r.translated(-part.at), r.topLeft());
+    asPixels -= part.shows;
   }
   for (const QRect& r : asPixels) x_.putPixels(target_, picture, r);
   x_.flush();
@@ -37,9 +36,6 @@ xcb_pixmap_t XcbPut::pixmapOf(const WindowModeProgram::Kept& kept) {
     found->used = puts_;
     return found->id;
   }
-  if (picture.format() != QImage::Format_RGB32 || picture.bytesPerLine() != 4 * picture.width() ||
-      picture.isNull())
-    return 0;
   if (pixmaps_.size() == kMostKept) {
     const auto oldest =
         std::min_element(pixmaps_.begin(), pixmaps_.end(),
@@ -47,9 +43,12 @@ xcb_pixmap_t XcbPut::pixmapOf(const WindowModeProgram::Kept& kept) {
     x_.freePixmap(oldest->id);
     pixmaps_.erase(oldest);
   }
-  const xcb_pixmap_t id =
-      x_.createPixmap(target_, picture.width(), picture.height(),
-                      reinterpret_cast<const std::uint32_t*>(picture.constBits()));
+  // Its rows as a pixmap's, whatever its own line length.
+  const QImage rows = picture.bytesPerLine() == 4 * picture.width()
+                          ? picture
+                          : picture.copy().convertToFormat(QImage::Format_RGB32);
+  const xcb_pixmap_t id = x_.createPixmap(target_, rows.width(), rows.height(),
+                                          reinterpret_cast<const std::uint32_t*>(rows.constBits()));
   pixmaps_.push_back({kept.name, picture.size(), id, puts_});
   return id;
 }

@@ -29,15 +29,16 @@ class XcbPut {
   XcbPut& operator=(const XcbPut&) = delete;
 
   // `region` of `picture` drawn into the target at the same place, and
-  // flushed. REQUIRES: `picture` is RGB32.
+  // flushed: the kept parts from their pictures, the plain one filled, the
+  // rest from `picture`, which need hold nothing else. REQUIRES: `picture`
+  // and the kept ones are RGB32.
   void put(const QImage& picture, const QRegion& region, const WindowModeProgram::Parts& parts);
 
   // The pictures kept at most: the dancer's repeating frames, with room.
   static constexpr std::size_t kMostKept = 16;
 
  private:
-  // The pixmap holding `kept`'s picture, sent now where it was not yet;
-  // none (0) where the picture's rows are not laid out as a pixmap's.
+  // The pixmap holding `kept`'s picture, sent now where it was not yet.
   xcb_pixmap_t pixmapOf(const WindowModeProgram::Kept& kept);
 
   struct Pixmap {
