@@ -105,6 +105,21 @@ const std::vector<std::uint8_t>& LzwCoder::code(const GifFrameOut& f, int codeSi
     bits_ = codeSize + 1;
     limit_ = 1 << bits_;
   };
+  // `string` sent, and `key` (it and the pixel after it) entered as the
+  // next code at `slot`, where find put it; or, the table full, the table
+  // begun anew. Whether it was entered.
+  const auto send = [&](std::uint32_t string, std::uint32_t key, std::size_t slot) {
+    put(static_cast<int>(string));
+    if (next_ >= kMaxCode) {
+      put(clear);
+      start();
+      return false;
+    }
+    keys_[slot] = key;
+    codes_[slot] = static_cast<std::uint16_t>(next_ + 1);
+    ++next_;
+    return true;
+  };
   bytes_.clear();
   pending_ = 0;
   pendingBits_ = 0;
@@ -131,18 +146,10 @@ const std::vector<std::uint8_t>& LzwCoder::code(const GifFrameOut& f, int codeSi
         // The longest run in the table, and one more: not in it.
         left -= run.size() + 1 - runLength;
         string = run.empty() ? pixel : run.back();
-        put(static_cast<int>(string));
-        if (next_ >= kMaxCode) {
-          put(clear);
-          start();
-        } else {
-          std::size_t slot = 0;
-          find(string << 8 | pixel, &slot);
-          keys_[slot] = string << 8 | pixel;
-          codes_[slot] = static_cast<std::uint16_t>(next_ + 1);
-          run.push_back(static_cast<std::uint16_t>(next_));
-          ++next_;
-        }
+        const std::uint32_t key = string << 8 | pixel;
+        std::size_t slot = 0;
+        find(key, &slot);
+        if (send(string, key, slot)) run.push_back(static_cast<std::uint16_t>(next_ - 1));
         runLength = 1;
         --left;
       }
@@ -166,15 +173,7 @@ const std::vector<std::uint8_t>& LzwCoder::code(const GifFrameOut& f, int codeSi
       runLength = 0;
       continue;
     }
-    put(static_cast<int>(string));
-    if (next_ >= kMaxCode) {
-      put(clear);
-      start();
-    } else {
-      keys_[slot] = key;
-      codes_[slot] = static_cast<std::uint16_t>(next_ + 1);
-      ++next_;
-    }
+    send(string, key, slot);
     string = pixel;
     runOf = pixel;
     runLength = 1;
