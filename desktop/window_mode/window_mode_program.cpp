@@ -198,13 +198,13 @@ void WindowModeProgram::redraw(const QRegion& changed) {
   const QRegion region =
       changed.isNull() ? QRegion(shared_.picture.rect()) : inWindowPixels(changed, shared_.scale);
   const recorder::ShowScene s = sceneToDraw();
-  const QRect puck = s.puckShown && s.puckWindow != nullptr ? s.puck : QRect();
   std::vector<Kept> kept;
   Parts parts;
+  // At scale 1 the scene holds the pictures kept whole.
   if (shared_.scale == 1) {
     const FollowersShown shown = followersShown(s, region & shared_.picture.rect());
-    if (const auto name = shared_.animation->composition(); name && !puck.isEmpty())
-      kept.push_back({*name, s.puckWindow, puck.topLeft(), shown.puck});
+    if (const auto name = shared_.animation->composition())
+      kept.push_back({*name, s.puckWindow, s.puck.topLeft(), shown.puck});
     kept.push_back({kWhiteName, s.whiteWindow, s.white.topLeft(), shown.white});
     kept.push_back({kRedName, s.redWindow, s.red.topLeft(), shown.red});
     parts = {kept, shown.backdrop, recorder::backdropColour(s).rgb()};

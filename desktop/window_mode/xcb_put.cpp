@@ -43,12 +43,11 @@ xcb_pixmap_t XcbPut::pixmapOf(const WindowModeProgram::Kept& kept) {
     x_.freePixmap(oldest->id);
     pixmaps_.erase(oldest);
   }
-  // Its rows as a pixmap's, whatever its own line length.
-  const QImage rows = picture.bytesPerLine() == 4 * picture.width()
-                          ? picture
-                          : picture.copy().convertToFormat(QImage::Format_RGB32);
-  const xcb_pixmap_t id = x_.createPixmap(target_, rows.width(), rows.height(),
-                                          reinterpret_cast<const std::uint32_t*>(rows.constBits()));
+  // RGB32 rows are 4 bytes a pixel with nothing between them, as a
+  // pixmap's are sent.
+  const xcb_pixmap_t id =
+      x_.createPixmap(target_, picture.width(), picture.height(),
+                      reinterpret_cast<const std::uint32_t*>(picture.constBits()));
   pixmaps_.push_back({kept.name, picture.size(), id, puts_});
   return id;
 }

@@ -2,8 +2,8 @@
 // the program's shows (the puck window, some 60 KB at each tick, the
 // paddles), it is copied from a pixmap that holds it on the server, sent
 // once at its first showing; where it is of one colour (the backdrop the
-// sprites left), the server fills it; the rest goes as pixels. The program's lock held, as its puts
-// come.
+// sprites left), the server fills it; the rest goes as pixels. The
+// program's lock held, as its puts come.
 #pragma once
 
 #include <xcb/xproto.h>
