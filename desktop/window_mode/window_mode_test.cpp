@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,21 +23,35 @@ namespace {
 
 using Kind = WindowModeProgram::Kind;
 
-// Plays `program` at 1024 x 768 until `enough` (asked with `lock`, the
-// puts' lock, held) or for 10 s, then stops its ticks; whether enough came.
-bool playUntil(WindowModeProgram& program, std::mutex& lock, const std::function<bool()>& enough) {
-  program.start(QSize(1024, 768));
-  const auto done = [&] {
-    const std::lock_guard<std::mutex> held(lock);
-    return enough();
-  };
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  program.stopTicking();
-  return done();
-}
+// A window program over the show's pictures, and its puts' lock (they
+// come from the game timer's thread).
+class WindowModePlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pictures.ok());
+    program.emplace(pictures.dancer.animation, pictures.green.image.size(),
+                    pictures.red.image.size(), Kind::Window);
+  }
+  // Plays the program at 1024 x 768 until `enough` (asked with `lock`
+  // held) or for 10 s, then stops its ticks; whether enough came.
+  bool playUntil(const std::function<bool()>& enough) {
+    program->start(QSize(1024, 768));
+    const auto done = [&] {
+      const std::lock_guard<std::mutex> held(lock);
+      return enough();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    program->stopTicking();
+    return done();
+  }
+
+  desktop::Pictures pictures;
+  std::mutex lock;
+  std::optional<WindowModeProgram> program;  // after what it uses
+};
 
 TEST(WindowMode, AScreensaverSmallerThanTheLeastCourtIsScaledDownWhole) {
   const struct Case {
@@ -159,26 +174,21 @@ TEST(WindowMode, ATickDrawsOnlyWhereTheSpritesWereAndAre) {
 }
 
 // What the ticks drew, a part at a time, is the picture drawn whole.
-TEST(WindowMode, WhatTheTicksDrewIsTheShowDrawnWhole) {
-  desktop::Pictures pictures;
-  ASSERT_TRUE(pictures.ok());
-  WindowModeProgram program(pictures.dancer.animation, pictures.green.image.size(),
-                            pictures.red.image.size(), Kind::Window);
-  std::mutex lock;  // the puts come from the game timer's thread
+TEST_F(WindowModePlay, WhatTheTicksDrewIsTheShowDrawnWhole) {
   QImage last;
   int puts = 0;
-  program.drawWith([&](const QImage& picture, const QRegion&, const WindowModeProgram::Parts&) {
+  program->drawWith([&](const QImage& picture, const QRegion&, const WindowModeProgram::Parts&) {
     const std::lock_guard<std::mutex> held(lock);
     last = picture.copy();
     ++puts;
   });
-  ASSERT_TRUE(playUntil(program, lock, [&] { return puts >= 40; })) << puts << " puts";
+  ASSERT_TRUE(playUntil([&] { return puts >= 40; })) << puts << " puts";
   QImage byParts;
   {
     const std::lock_guard<std::mutex> held(lock);
     byParts = last;
   }
-  program.drawAgain(QRegion());
+  program->drawAgain(QRegion());
   const std::lock_guard<std::mutex> held(lock);
   EXPECT_EQ(byParts, last);
 }
@@ -187,16 +197,11 @@ TEST(WindowMode, WhatTheTicksDrewIsTheShowDrawnWhole) {
 // own, the plain part filled), what the ticks' puts showed is the show
 // drawn whole, as an exposure of the whole window then puts it from the
 // program's picture, drawn only as far as it was needed till then.
-TEST(WindowMode, WhatAWindowSystemThatTakesThePartsShowedIsTheShowDrawnWhole) {
-  desktop::Pictures pictures;
-  ASSERT_TRUE(pictures.ok());
-  WindowModeProgram program(pictures.dancer.animation, pictures.green.image.size(),
-                            pictures.red.image.size(), Kind::Window);
-  std::mutex lock;  // the puts come from the game timer's thread
+TEST_F(WindowModePlay, WhatAWindowSystemThatTakesThePartsShowedIsTheShowDrawnWhole) {
   QImage screen(1024, 768, QImage::Format_RGB32), exposed;
   screen.fill(Qt::magenta);
   int puts = 0;
-  program.drawWith(
+  program->drawWith(
       [&](const QImage& picture, const QRegion& region, const WindowModeProgram::Parts& parts) {
         const std::lock_guard<std::mutex> held(lock);
         if (parts.kept.empty() && region == QRegion(picture.rect())) exposed = picture.copy();
@@ -213,14 +218,14 @@ TEST(WindowMode, WhatAWindowSystemThatTakesThePartsShowedIsTheShowDrawnWhole) {
         ++puts;
       },
       true);
-  ASSERT_TRUE(playUntil(program, lock, [&] { return puts >= 40; })) << puts << " puts";
+  ASSERT_TRUE(playUntil([&] { return puts >= 40; })) << puts << " puts";
   QImage byParts;
   {
     const std::lock_guard<std::mutex> held(lock);
     byParts = screen.copy();
   }
   QPaintEvent whole(QRegion(0, 0, 1024, 768));
-  QCoreApplication::sendEvent(&program.view(), &whole);
+  QCoreApplication::sendEvent(&program->view(), &whole);
   const std::lock_guard<std::mutex> held(lock);
   ASSERT_FALSE(exposed.isNull()) << "the exposure put nothing";
   EXPECT_EQ(byParts, exposed);
@@ -277,16 +282,11 @@ TEST(WindowMode, TheFollowersShowButUnderThoseOverThem) {
 // put's picture has its pixels, within the put's region; and a name once
 // seen with a picture always comes with the same one. Where it says the
 // picture is of one colour, it is, apart from the kept ones.
-TEST(WindowMode, AKeptPictureShowsAsThePutsPictureDoes) {
-  desktop::Pictures pictures;
-  ASSERT_TRUE(pictures.ok());
-  WindowModeProgram program(pictures.dancer.animation, pictures.green.image.size(),
-                            pictures.red.image.size(), Kind::Window);
-  std::mutex lock;  // the puts come from the game timer's thread
+TEST_F(WindowModePlay, AKeptPictureShowsAsThePutsPictureDoes) {
   std::map<std::pair<std::uint64_t, qint64>, QImage> byName;  // name, width << 32 | height
   std::vector<std::string> faults;
   int kept = 0, plain = 0;
-  program.drawWith(
+  program->drawWith(
       [&](const QImage& picture, const QRegion& region, const WindowModeProgram::Parts& parts) {
         const std::lock_guard<std::mutex> held(lock);
         if (!(parts.plain - region).isEmpty())
@@ -320,7 +320,7 @@ TEST(WindowMode, AKeptPictureShowsAsThePutsPictureDoes) {
             faults.push_back("a name with another picture");
         }
       });
-  playUntil(program, lock, [&] { return kept >= 60; });
+  playUntil([&] { return kept >= 60; });
   const std::lock_guard<std::mutex> held(lock);
   EXPECT_GE(kept, 60);
   EXPECT_GE(byName.size(), 4U) << "the dancer's frames and the paddles";
