@@ -147,9 +147,11 @@ screenshot
 for _ in {1..60}; do traced about-closed "$trace" && break; sleep 0.05; done
 traced about-closed "$trace" || fail "Enter did not close the box"
 
-# Floated and resized, the court follows.
-ipc floating enable
-ipc resize set 800 500
+# Floated and resized, the court follows. One command, so one configure:
+# sway takes a floating window's size from its next picture of a new size,
+# and the picture answering a floating configure of its own, come after a
+# resize was asked (a busy client), would put back the floating size.
+ipc 'floating enable, resize set 800 500'
 court_is 800 500 || fail "resized to 800 x 500: $(grep '^court' "$trace" | tr '\n' ';')"
 ipc floating disable
 court_is 1280 720 || fail "tiled again: $(grep '^court' "$trace" | tail -n 1)"
