@@ -133,21 +133,22 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     done
     return 1
   }
-  # carried_out_stop: the program stopped; whether the window manager has
-  # carried out what it was asked (the program left stopped either way).
-  # Under twm a click waits for it, after a tick, for 2 s: behind on a busy
-  # machine, twm brought a follower's title bar under a click after the
-  # followers were read, and a press there starts its move, which holds the
-  # server until a release the click could then not send (the scenario hung
-  # in `xdotool click` until its bound). Elsewhere at once: waiting so made
-  # the clicks under compiz on 2 busy cores so slow that the watcher of the
-  # close order ran out before "Close" was clicked.
+  # carried_out_stop: the program stopped after a tick, whose places are
+  # read into wants (wanted_places); whether the window manager has carried
+  # out what it was asked (the program left stopped either way). Under twm
+  # a click waits for it for 2 s: behind on a busy machine, twm brought a
+  # follower's title bar under a click after the followers were read, and a
+  # press there starts its move, which holds the server until a release the
+  # click could then not send (the scenario hung in `xdotool click` until
+  # its bound). Elsewhere at once: waiting so made the clicks under compiz
+  # on 2 busy cores so slow that the watcher of the close order ran out
+  # before "Close" was clicked.
   carried_out_stop() {
     local look windows seen missing
-    [ -n "${WM_GRABS_MOVES:-}" ] || { kill -STOP "$pid"; return 0; }
     windows=$(followers)
     stop_after_tick "$pid" "$trace" || fail "the program did not stop after a tick within 5 s"
     wanted_places
+    [ -n "${WM_GRABS_MOVES:-}" ] || return 0
     for ((look = 0; look < 20; look++)); do
       # shellcheck disable=SC2086
       at_tick $windows && return 0
@@ -159,23 +160,41 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   # no follower covers X, Y (they stay above every window and pass over
   # the bar; stopped, none moves in), for up to 50 stops or 20 s (under twm
   # a stop may take 7 s, and a scenario clicks so up to three times within
-  # its 90 s). click_clear X Y: a click there then.
+  # its 90 s). Nor may the puck be on its way there: a window manager
+  # behind on a busy machine carries out the moves asked before the stop
+  # after the followers were read, and a click that lands on the puck is
+  # lost ("Close" clicked, and nothing). Its way is taken as the rectangle
+  # from where it is to where the tick wants it, grown by two ticks at its
+  # top speed (50 pixels a tick) for a bounce in between; the paddles keep
+  # to the court's sides. click_clear X Y: a click there then.
   stopped_clear() {
-    local _ x y w h covered until=$((SECONDS + 20))
+    local _ x y w h covered way until=$((SECONDS + 20))
     for _ in {1..50}; do
       [ $SECONDS -lt $until ] || break
       if carried_out_stop; then
         covered=""
+        way=$(puck_way "$(px 100)")
         # shellcheck disable=SC2046
         while read -r x y w h; do
           [ "$1" -ge "$x" ] && [ "$1" -lt $((x + w)) ] && [ "$2" -ge "$y" ] && [ "$2" -lt $((y + h)) ] && covered=1
-        done < <("$xwin" outer $(followers))
+        done < <("$xwin" outer $(followers); echo "$way")
         [ -z "$covered" ] && return 0
       fi
       kill -CONT "$pid"
       sleep 0.1
     done
     fail "no tick carried out with no follower over $1 $2 in 50 stops or 20 s"
+  }
+  # puck_way MARGIN: "x y w h", the rectangle holding the puck's window
+  # where it is and where the last tick read (wants) puts it, grown by
+  # MARGIN on every side.
+  puck_way() {
+    local x y w h wx wy ww wh
+    read -r x y w h <<<"$(outer "$(named "")")"
+    read -r wx wy ww wh <<<"${wants[2]}"
+    local left=$((x < wx ? x : wx)) top=$((y < wy ? y : wy))
+    local right=$((x + w > wx + ww ? x + w : wx + ww)) bottom=$((y + h > wy + wh ? y + h : wy + wh))
+    echo "$((left - $1)) $((top - $1)) $((right - left + 2 * $1)) $((bottom - top + 2 * $1))"
   }
   click_clear() {
     stopped_clear "$1" "$2"
