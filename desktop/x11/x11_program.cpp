@@ -28,7 +28,7 @@ constexpr std::array<const show::Description*, 4> kDescriptions = {
 
 X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSize redPicture,
                        std::string monitor)
-    : monitor_(std::move(monitor)), shared_(qtConnection()) {
+    : monitor_(std::move(monitor)), dancer_(dancer), shared_(qtConnection()) {
   // The atoms the start asks for, in one round trip.
   shared_.x.internAtoms({"_NET_FRAME_EXTENTS",
                          "_NET_WM_STATE",
@@ -61,36 +61,12 @@ X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSiz
   const QPoint origin = screen->geometry().topLeft();
   scale_ = screen->devicePixelRatio();
 
-  // weston's window manager draws a window's frame anew at every request
-  // to move it, with new pixmaps that XWayland hands to weston as a file
-  // descriptor each: some 800 a second for the three followers, and
-  // XWayland ends where weston falls behind with reading them. There the
-  // followers bypass the window manager, as menus do, and the paddles draw
-  // their title bars themselves.
+  // Under weston's window manager, the followers bypass it (makeFollowers).
   unmanagedFollowers_ = shared_.x.windowManagerName() == "Weston WM";
+  // The main window alone for now: shown first, it is on the screen
+  // while the followers are made (start).
   mainWidget_ = std::make_unique<MainWindow>();
-  rightPaddleWidget_ = makePaddleWindow(Qt::red, unmanagedFollowers_);
-  leftPaddleWidget_ = makePaddleWindow(Qt::white, unmanagedFollowers_);
-  puckWidget_ = std::make_unique<PuckWindow>([this] {
-    QTimer::singleShot(0, puckWidget_.get(), [this] {
-      runLocked([this]() REQUIRES(lock_) {
-        if (shared_.puckFrames->started()) return;
-        beginFrames();
-        showFrameOnWidget();
-      });
-    });
-  });
-  if (unmanagedFollowers_) {
-    for (QWidget* w : std::initializer_list<QWidget*>{rightPaddleWidget_.get(),
-                                                      leftPaddleWidget_.get(), puckWidget_.get()})
-      w->setWindowFlag(Qt::X11BypassWindowManagerHint);
-  }
-  // The native windows are made now, once: no flags or parents change
-  // once shown.
-  ids_ = {static_cast<xcb_window_t>(mainWidget_->winId()),
-          static_cast<xcb_window_t>(rightPaddleWidget_->winId()),
-          static_cast<xcb_window_t>(leftPaddleWidget_->winId()),
-          static_cast<xcb_window_t>(puckWidget_->winId())};
+  ids_[kMain] = static_cast<xcb_window_t>(mainWidget_->winId());
 
   frameExtentsAtom_ = shared_.x.atom("_NET_FRAME_EXTENTS");
   stateAtom_ = shared_.x.atom("_NET_WM_STATE");
@@ -104,12 +80,12 @@ X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSiz
   // the court.
   shared_.x.setEventMask(root_, shared_.x.eventMaskOf(root_) | XCB_EVENT_MASK_PROPERTY_CHANGE |
                                     XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-  const Window::Context context{shared_.x, origin, scale_, core_.trace, core_.ui};
-  for (const Which which : {kMain, kRightPaddle, kLeftPaddle, kPuck})
-    slotOf(which) = std::make_unique<Window>(kNames[which], widgetOf(which), ids_[which], context);
+  shared_.mainWindow =
+      std::make_unique<Window>(kNames[kMain], *mainWidget_, ids_[kMain],
+                               Window::Context{shared_.x, origin, scale_, core_.trace, core_.ui});
   // Whatever the frame, the buttons stay whole.
   shared_.mainWindow->setMinimumClientHeight(show::kBarMinimumClientHeight);
-  shared_.puckFrames.emplace(dancer, clock_, core_.trace);
+  // The followers' slots are filled before any handler but FormCreate runs.
   makeHandlers({shared_.mainWindow.get(), &shared_.rightPaddle, &shared_.leftPaddle, &shared_.puck},
                greenPicture, redPicture);
   mainWidget_->onButtons([this] { aboutClicked(); }, [this] { closeClicked(); });
@@ -141,6 +117,12 @@ void X11Program::start() {
   runLocked([this]() REQUIRES(lock_) {
     core_.handlers->FormCreate();
     shared_.mainWindow->showMaximized();
+  });
+  // On its way to the screen (the X server's, with the window manager's
+  // work to come) while the rest is made.
+  runLocked([this]() REQUIRES(lock_) { shared_.x.flush(); });
+  makeFollowers();
+  runLocked([this]() REQUIRES(lock_) {
     showPuckPictures();
     for (const Which which : {kRightPaddle, kLeftPaddle, kPuck})
       showFollower(which, *kDescriptions[which]);
@@ -160,6 +142,41 @@ void X11Program::start() {
       QTimer::singleShot(0, mainWidget_.get(), [this] { followScreen(); });
     });
   followScreen();
+}
+
+void X11Program::makeFollowers() {
+  rightPaddleWidget_ = makePaddleWindow(Qt::red, unmanagedFollowers_);
+  leftPaddleWidget_ = makePaddleWindow(Qt::white, unmanagedFollowers_);
+  puckWidget_ = std::make_unique<PuckWindow>([this] {
+    QTimer::singleShot(0, puckWidget_.get(), [this] {
+      runLocked([this]() REQUIRES(lock_) {
+        if (shared_.puckFrames->started()) return;
+        beginFrames();
+        showFrameOnWidget();
+      });
+    });
+  });
+  // weston's window manager draws a window's frame anew at every request
+  // to move it, with new pixmaps that XWayland hands to weston as a file
+  // descriptor each: some 800 a second for the three followers, and
+  // XWayland ends where weston falls behind with reading them. There the
+  // followers bypass the window manager, as menus do, and the paddles draw
+  // their title bars themselves.
+  for (const Which which : {kRightPaddle, kLeftPaddle, kPuck}) {
+    QWidget& widget = widgetOf(which);
+    if (unmanagedFollowers_) widget.setWindowFlag(Qt::X11BypassWindowManagerHint);
+    // The native windows are made now, once: no flags or parents change
+    // once shown.
+    ids_[which] = static_cast<xcb_window_t>(widget.winId());
+  }
+  runLocked([this]() REQUIRES(lock_) {
+    const Window::Context context{shared_.x, shared_.mainWindow->origin(), scale_, core_.trace,
+                                  core_.ui};
+    for (const Which which : {kRightPaddle, kLeftPaddle, kPuck})
+      slotOf(which) =
+          std::make_unique<Window>(kNames[which], widgetOf(which), ids_[which], context);
+    shared_.puckFrames.emplace(dancer_, clock_, core_.trace);
+  });
 }
 
 void X11Program::showFollower(Which which, const show::Description& place) {

@@ -42,7 +42,7 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
   ~X11Program() override;
 
   // Start-up: the timers armed, FormCreate, the main window shown maximized,
-  // then the red, the white and the puck window.
+  // then the red, the white and the puck window made and shown.
   void start() EXCLUDES(lock_);
 
   // The Platform, for the handlers, which run with the lock held.
@@ -128,7 +128,12 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
   // Handles an X event about our window `which`; whether Qt is spared it.
   bool handle(const WindowEvent& notice, Which which) REQUIRES(lock_);
 
+  // The followers' widgets, X windows and Window objects, and the puck's
+  // frames, made once the main window is on its way.
+  void makeFollowers() EXCLUDES(lock_);
+
   const std::string monitor_;        // the monitor asked for; empty for the primary one
+  const gif::GifAnimation& dancer_;  // the puck's pictures, made with the followers
   double scale_ = 1;                 // X pixels per court pixel on the show's screen
   bool unmanagedFollowers_ = false;  // override-redirect; read-only after construction
   xcb_atom_t frameExtentsAtom_ = XCB_ATOM_NONE, stateAtom_ = XCB_ATOM_NONE,
