@@ -1,5 +1,7 @@
 #include "gif/compose.h"
 
+#include <algorithm>
+
 namespace gif {
 
 Composer::Composer(const GifAnimation& animation) : animation_(animation) {
@@ -8,11 +10,18 @@ Composer::Composer(const GifAnimation& animation) : animation_(animation) {
   canvas_.pixels.assign(static_cast<std::size_t>(animation.width) * animation.height, 0);
 }
 
+Argb* Composer::rowAt(const GifRect& r, int y) {
+  return canvas_.pixels.data() + static_cast<std::size_t>(r.top + y) * canvas_.width + r.left;
+}
+
 void Composer::fillRect(const GifRect& r, const std::vector<Argb>& from) {
+  const auto width = static_cast<std::size_t>(r.width);
   for (int y = 0; y < r.height; ++y) {
-    for (int x = 0; x < r.width; ++x) {
-      const std::size_t at = static_cast<std::size_t>(r.top + y) * canvas_.width + r.left + x;
-      canvas_.pixels[at] = from.empty() ? 0 : from[static_cast<std::size_t>(y) * r.width + x];
+    Argb* to = rowAt(r, y);
+    if (from.empty()) {
+      std::fill_n(to, width, Argb{0});
+    } else {
+      std::copy_n(from.data() + static_cast<std::size_t>(y) * width, width, to);
     }
   }
 }
@@ -25,20 +34,25 @@ void Composer::paint(std::size_t index) {
   }
   const GifFrame& frame = animation_.frames[index];
   const GifRect& r = frame.rect;
+  const auto width = static_cast<std::size_t>(r.width);
   if (frame.disposal == Disposal::Previous) {
-    saved_.resize(static_cast<std::size_t>(r.width) * r.height);
-    for (int y = 0; y < r.height; ++y) {
-      for (int x = 0; x < r.width; ++x) {
-        saved_[static_cast<std::size_t>(y) * r.width + x] = canvas_.at(r.left + x, r.top + y);
-      }
-    }
+    saved_.resize(width * static_cast<std::size_t>(r.height));
+    for (int y = 0; y < r.height; ++y)
+      std::copy_n(rowAt(r, y), width, saved_.data() + static_cast<std::size_t>(y) * width);
   }
+  // A row at a time, the transparent index's test only where there is one:
+  // the dancer's frames are some 430,000 pixels, painted before the show.
+  const Argb* palette = frame.palette.data();
   for (int y = 0; y < r.height; ++y) {
-    for (int x = 0; x < r.width; ++x) {
-      const std::uint8_t i = frame.indices[static_cast<std::size_t>(y) * r.width + x];
-      if (frame.transparentIndex == i) continue;
-      canvas_.pixels[static_cast<std::size_t>(r.top + y) * canvas_.width + r.left + x] =
-          frame.palette[i];
+    const std::uint8_t* from = frame.indices.data() + static_cast<std::size_t>(y) * width;
+    Argb* to = rowAt(r, y);
+    if (!frame.transparentIndex) {
+      for (std::size_t x = 0; x < width; ++x) to[x] = palette[from[x]];
+      continue;
+    }
+    const std::uint8_t clear = *frame.transparentIndex;
+    for (std::size_t x = 0; x < width; ++x) {
+      if (from[x] != clear) to[x] = palette[from[x]];
     }
   }
   last_ = index;

@@ -37,6 +37,8 @@ class Composer {
   const Canvas& canvas() const { return canvas_; }
 
  private:
+  // The canvas's pixels of row y of rectangle r, from its left.
+  Argb* rowAt(const GifRect& r, int y);
   void fillRect(const GifRect& r, const std::vector<Argb>& from);
 
   const GifAnimation& animation_;

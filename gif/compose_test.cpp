@@ -56,6 +56,42 @@ TEST(Composer, PaintsEachFrameAtItsRectangleAndHonoursDisposal) {
   }
 }
 
+// A frame of two rows inside a 4 x 3 screen, one of its pixels transparent:
+// each row lands at its own place on the canvas, and each disposal takes
+// back exactly that rectangle.
+TEST(Composer, PaintsAndDisposesOfAFrameOfManyRowsAtItsPlace) {
+  struct Case {
+    int disposal;
+    std::vector<Argb> afterThird;
+  };
+  const std::vector<Argb> afterSecond = {kW, kW, kW, kW,  //
+                                         kW, kR, kW, kB,  //
+                                         kW, kB, kR, kW};
+  const Case cases[] = {
+      {1, {kB, kW, kW, kW, kW, kR, kW, kB, kW, kB, kR, kW}},
+      {2, {kB, kW, kW, kW, kW, kClear, kClear, kClear, kW, kClear, kClear, kClear}},
+      {3, {kB, kW, kW, kW, kW, kW, kW, kW, kW, kW, kW, kW}},
+  };
+  for (const Case& c : cases) {
+    const GifResult r = decodeGif(GifBuilder(4, 3, kFour)
+                                      .control(1, 10, 3)
+                                      .image(0, 0, 4, 3, std::vector<int>(12, 0))
+                                      .control(c.disposal, 10, 3)
+                                      .image(1, 1, 3, 2, {1, 3, 2, 2, 1, 3})
+                                      .control(1, 10, 3)
+                                      .image(0, 0, 1, 1, {2})
+                                      .trailer()
+                                      .bytes());
+    ASSERT_TRUE(r.ok()) << r.error;
+    Composer composer(r.animation);
+    composer.paint(0);
+    composer.paint(1);
+    EXPECT_EQ(composer.canvas().pixels, afterSecond) << "disposal " << c.disposal;
+    composer.paint(2);
+    EXPECT_EQ(composer.canvas().pixels, c.afterThird) << "disposal " << c.disposal;
+  }
+}
+
 TEST(ScaleNearest, DropsWholeRowsAndColumnsEachAxisByItsOwnFactor) {
   Canvas source{4, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
   const Canvas halfWide = scaleNearest(source, 2, 2);
