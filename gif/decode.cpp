@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -54,6 +55,78 @@ struct Control {
   std::optional<std::uint8_t> transparentIndex;
 };
 
+// Decodes an image's LZW data, its sub-blocks' bytes joined, coded from
+// `minCodeSize`-bit pixels, into `out`, whose size is the image's pixels;
+// an error text, empty on success. Codes after the last pixel are not read,
+// as giflib's line reader skips them. The strings are written from their
+// ends back along their prefixes, straight into `out`.
+std::string decodeLzw(std::span<const std::uint8_t> data, int minCodeSize,
+                      std::span<std::uint8_t> out) {
+  if (minCodeSize < 1 || minCodeSize > 8) return "LZW code size outside 1 to 8";
+  constexpr unsigned kCodes = 4096;  // 12 bits, the most a GIF code has
+  std::array<std::uint16_t, kCodes> prefix{}, length{};
+  std::array<std::uint8_t, kCodes> last{}, first{};
+  const unsigned clear = 1u << minCodeSize, end = clear + 1;
+  for (unsigned c = 0; c < clear; ++c) {
+    last[c] = first[c] = static_cast<std::uint8_t>(c);
+    length[c] = 1;
+  }
+  unsigned width = static_cast<unsigned>(minCodeSize) + 1, next = end + 1;
+  constexpr unsigned kNone = kCodes;  // no previous code: just after a clear
+  unsigned previous = kNone;
+  std::uint32_t bits = 0;  // the unread bits, the next code's lowest
+  unsigned held = 0;
+  std::size_t at = 0, written = 0;
+  while (written < out.size()) {
+    while (held < width) {
+      if (at == data.size()) return "the image data end before its last pixel";
+      bits |= std::uint32_t{data[at++]} << held;
+      held += 8;
+    }
+    const unsigned code = bits & ((1u << width) - 1);
+    bits >>= width;
+    held -= width;
+    if (code == clear) {
+      width = static_cast<unsigned>(minCodeSize) + 1;
+      next = end + 1;
+      previous = kNone;
+      continue;
+    }
+    if (code == end) return "the image data end before its last pixel";
+    if (previous == kNone) {
+      if (code >= clear) return "the image data begin with a code not in the table";
+      out[written++] = static_cast<std::uint8_t>(code);
+      previous = code;
+      continue;
+    }
+    // The table gains the previous string and the first pixel of this one,
+    // which is that new entry itself where the code is the next to come.
+    if (code > next || (code == next && next == kCodes))
+      return "a code in the image data that is not in the table";
+    const std::uint8_t head = code < next ? first[code] : first[previous];
+    if (next < kCodes) {
+      prefix[next] = static_cast<std::uint16_t>(previous);
+      last[next] = head;
+      first[next] = first[previous];
+      length[next] = static_cast<std::uint16_t>(length[previous] + 1);
+      ++next;
+      if (next == (1u << width) && width < 12) ++width;
+    }
+    // The string, cut where the image ends.
+    const std::size_t wanted = length[code];
+    const std::size_t fits = std::min(wanted, out.size() - written);
+    unsigned c = code;
+    for (std::size_t k = wanted; k > fits; --k) c = prefix[c];
+    for (std::size_t k = fits; k-- > 0;) {
+      out[written + k] = last[c];
+      c = prefix[c];
+    }
+    written += fits;
+    previous = code;
+  }
+  return {};
+}
+
 class Decoder {
  public:
   explicit Decoder(GifFileType* gif) : gif_(gif) {}
@@ -101,28 +174,38 @@ class Decoder {
     if (frame.palette.empty()) return "frame without a colour table";
     frame.interlaced = desc.Interlace;
 
-    const auto width = static_cast<std::size_t>(r.width);
-    frame.indices.resize(width * static_cast<std::size_t>(r.height));
-    auto readRow = [&](int row) {
-      return DGifGetLine(gif_, frame.indices.data() + static_cast<std::size_t>(row) * width,
-                         r.width) != GIF_ERROR;
-    };
+    // giflib gathers the data; our decoder, some four times quicker than
+    // its line reader, decodes them (the dancer's 430,000 pixels are
+    // decoded at every start).
+    int minCodeSize = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif_, &minCodeSize, &block) == GIF_ERROR) return gifError(gif_);
+    lzwData_.clear();
+    while (block != nullptr) {
+      lzwData_.insert(lzwData_.end(), block + 1, block + 1 + block[0]);
+      if (DGifGetCodeNext(gif_, &block) == GIF_ERROR) return gifError(gif_);
+    }
+    frame.indices.resize(pixels);
     if (frame.interlaced) {
-      // The four passes of an interlaced image: every 8th row from 0, every
-      // 8th from 4, every 4th from 2, every 2nd from 1.
+      // Decoded in the order of the four passes (every 8th row from 0,
+      // every 8th from 4, every 4th from 2, every 2nd from 1), then put in
+      // row order.
+      std::vector<std::uint8_t> passes(pixels);
+      if (auto error = decodeLzw(lzwData_, minCodeSize, passes); !error.empty()) return error;
       static constexpr int kStart[] = {0, 4, 2, 1};
       static constexpr int kStep[] = {8, 8, 4, 2};
+      const auto width = static_cast<std::size_t>(r.width);
+      const std::uint8_t* from = passes.data();
       for (int pass = 0; pass < 4; ++pass) {
-        for (int row = kStart[pass]; row < r.height; row += kStep[pass]) {
-          if (!readRow(row)) return gifError(gif_);
-        }
+        for (int row = kStart[pass]; row < r.height; row += kStep[pass], from += width)
+          std::copy_n(from, width, frame.indices.data() + static_cast<std::size_t>(row) * width);
       }
-    } else {
-      for (int row = 0; row < r.height; ++row) {
-        if (!readRow(row)) return gifError(gif_);
-      }
+    } else if (auto error = decodeLzw(lzwData_, minCodeSize, frame.indices); !error.empty()) {
+      return error;
     }
-    const auto maxIndex = *std::max_element(frame.indices.begin(), frame.indices.end());
+    // A plain loop, which the compiler turns into vector instructions.
+    std::uint8_t maxIndex = 0;
+    for (const std::uint8_t i : frame.indices) maxIndex = std::max(maxIndex, i);
     if (maxIndex >= frame.palette.size()) return "pixel index outside the colour table";
 
     if (controlPending_) {
@@ -179,7 +262,8 @@ class Decoder {
   Control control_;  // the last graphic control extension, while controlPending_
   bool controlPending_ = false;
   bool loopPending_ = false;
-  std::size_t decodedPixels_ = 0;  // of the frames so far, at most kMaxGifPixels
+  std::size_t decodedPixels_ = 0;      // of the frames so far, at most kMaxGifPixels
+  std::vector<std::uint8_t> lzwData_;  // an image's data, its sub-blocks joined
 };
 
 }  // namespace

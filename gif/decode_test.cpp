@@ -71,6 +71,39 @@ TEST(DecodeGif, DeinterlacesIntoRowOrder) {
             (std::vector<std::uint8_t>{0, 1, 2, 3, 0, 1, 2, 3, 0, 1}));
 }
 
+// The code stream, read as written (minimum code size 2: clear 4, end 5,
+// the first free code 6, 3 bits wide until the table reaches 8 entries).
+TEST(DecodeGif, ReadsTheCodesAsTheTableGrowsAndRefusesOnesNotInIt) {
+  struct Case {
+    const char* what;
+    int pixels;  // the image is that wide, one row
+    std::vector<std::pair<int, int>> codes;
+    std::vector<std::uint8_t> indices;  // or
+    const char* says = "";
+  };
+  const Case cases[] = {
+      // 6 is the code coming next: the last string and its own first pixel.
+      // After 2 the table is full at 3 bits: 8, read in 4, is 2 and its first.
+      {"next code, wider codes", 5, {{4, 3}, {1, 3}, {6, 3}, {2, 3}, {8, 4}}, {1, 1, 1, 2, 2}},
+      {"a string cut where the image ends", 2, {{4, 3}, {1, 3}, {6, 3}}, {1, 1}},
+      {"codes past the last pixel unread", 1, {{4, 3}, {1, 3}, {7, 3}, {7, 3}}, {1}},
+      {"a code past the table", 3, {{4, 3}, {1, 3}, {7, 3}}, {}, "not in the table"},
+      {"a string first after a clear", 3, {{4, 3}, {6, 3}}, {}, "not in the table"},
+      {"the end code too soon", 3, {{4, 3}, {1, 3}, {5, 3}}, {}, "before its last pixel"},
+      {"the data too short", 3, {{4, 3}, {1, 3}}, {}, "before its last pixel"},
+  };
+  for (const Case& c : cases) {
+    const GifResult r =
+        decode(GifBuilder(c.pixels, 1, kFour).codedImage(c.pixels, 1, c.codes).trailer().bytes());
+    if (*c.says == '\0') {
+      ASSERT_TRUE(r.ok()) << c.what << ": " << r.error;
+      EXPECT_EQ(r.animation.frames[0].indices, c.indices) << c.what;
+    } else {
+      EXPECT_NE(r.error.find(c.says), std::string::npos) << c.what << ": " << r.error;
+    }
+  }
+}
+
 TEST(DecodeGif, TheFirstLoopExtensionMarksTheFrameAfterIt) {
   const auto pixel = std::vector<int>{1};
   auto noLoop = GifBuilder(1, 1, kFour).image(0, 0, 1, 1, pixel).trailer().bytes();

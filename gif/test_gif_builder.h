@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gif::testing {
@@ -106,6 +107,20 @@ class GifBuilder {
     code(kEnd);
     byte(kMinCodeSize);
     subBlocks(codes.finish());
+    return *this;
+  }
+
+  // An image whose data are the codes given, each {code, width in bits},
+  // as they stand: for the decoder's reading of the code stream itself.
+  GifBuilder& codedImage(int width, int height, const std::vector<std::pair<int, int>>& codes,
+                         int minCodeSize = 2) {
+    byte(0x2c);
+    u16(0), u16(0), u16(width), u16(height);
+    byte(0);
+    Codes packed;
+    for (const auto& [code, bits] : codes) packed.put(code, bits);
+    byte(minCodeSize);
+    subBlocks(packed.finish());
     return *this;
   }
 
