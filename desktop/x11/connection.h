@@ -58,7 +58,7 @@ class Connection {
   virtual void destroy(xcb_window_t window) = 0;
   // Copies that part of the root window, everything on it included, into
   // a pixmap on the server and frees it again; whether the server could
-  // (a round trip).
+  // make the pixmap (a round trip). The copy may go with the next flush.
   virtual bool copyRootArea(int x, int y, int width, int height) = 0;
   // The events this connection hears of `window` (a round trip; 0 if it
   // fails), and setting them.

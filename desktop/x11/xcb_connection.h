@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "x11/connection.h"
@@ -81,6 +82,15 @@ class XcbConnection final : public Connection {
   // The rows putRows sends in one request at most.
   static constexpr int kRowsEach = 256;
   int requests_ = 0;
+  // The root's copy that copyRootArea made room for, sent with the next
+  // flush: the copy of a whole screen holds up the server's work on what
+  // comes after it, the main window's map at the start, and the copy is
+  // never looked at.
+  struct RootCopy {
+    xcb_pixmap_t pixmap;
+    int x, y, width, height;
+  };
+  std::optional<RootCopy> rootCopy_;
 };
 
 }  // namespace x11
