@@ -192,6 +192,11 @@ struct GifWriter::Giflib {
   LzwCoder coder;
   std::vector<std::uint8_t> image, other;  // one image's bytes, as written; another
 
+  // The transparent index `f` is coded with: its own, else the writer's.
+  int transparentOf(const GifFrameOut& f) const {
+    return f.transparentIndex >= 0 ? f.transparentIndex : transparentIndex;
+  }
+
   ~Giflib() {
     if (file != nullptr) {
       int ignored = 0;
@@ -283,7 +288,7 @@ std::string GifWriter::unfit(const GifFrameOut& f) const {
 }
 
 void GifWriter::codeImage(const GifFrameOut& f, std::vector<std::uint8_t>& out) {
-  const int transparent = f.transparentIndex >= 0 ? f.transparentIndex : gif_->transparentIndex;
+  const int transparent = gif_->transparentOf(f);
   const bool local = !f.localPalette.empty();
   // The image is written here, not by giflib, which would code it from as
   // many bits as its table has: the code size is the least that holds the
@@ -341,7 +346,7 @@ Error GifWriter::addShortest(std::span<const GifFrameOut> choices) {
     }
   }
   const GifFrameOut& f = choices[best];
-  const int transparent = f.transparentIndex >= 0 ? f.transparentIndex : gif_->transparentIndex;
+  const int transparent = gif_->transparentOf(f);
   GifFileType* file = gif_->file;
   const GifByteType control[4] = {(1 << 2) | 1,  // disposal 1, no user input, transparency
                                   static_cast<GifByteType>(f.delay & 0xff),

@@ -2,10 +2,10 @@
 // as they come: a global palette of 127 colours (filled in at the end), and
 // where a frame draws a colour beyond them (a show of more, up to 255), a
 // local one for it; each frame the smallest rectangle that changed, its
-// unchanged pixels transparent or their colour, whichever makes the fewer
-// runs. The colours are numbered by how many of the first frames draw
-// them, most first, so that a frame's indices need few bits: those frames
-// are held back until then. Memory does not grow with the show's length:
+// unchanged pixels transparent or their colour, whichever codes shorter.
+// The colours are numbered by how many of the first frames draw them,
+// most first, so that a frame's indices need few bits: those frames are
+// held back until then. Memory does not grow with the show's length:
 // after them a frame goes to the file as it is added, and only the one
 // before it is kept. The file appears whole or not at all (AtomicFile).
 // Callers: zopzap-rally --record.

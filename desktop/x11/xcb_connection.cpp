@@ -368,11 +368,10 @@ void XcbConnection::withdraw(xcb_window_t window) {
 void XcbConnection::flush() {
   if (rootCopy_) {
     const RootCopy& c = *rootCopy_;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
     const xcb_gcontext_t gc = xcb_generate_id(x_);
     const std::uint32_t includeInferiors = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
     xcb_create_gc(x_, gc, c.pixmap, XCB_GC_SUBWINDOW_MODE, &includeInferiors);
-    xcb_copy_area(x_, root, c.pixmap, gc, static_cast<std::int16_t>(c.x),
+    xcb_copy_area(x_, root(), c.pixmap, gc, static_cast<std::int16_t>(c.x),
                   static_cast<std::int16_t>(c.y), 0, 0, static_cast<std::uint16_t>(c.width),
                   static_cast<std::uint16_t>(c.height));
     xcb_free_gc(x_, gc);
