@@ -1,12 +1,11 @@
 // Times one start of a program on the X display: from just before its exec
 // to the first window mapped on the root (a MapNotify there; run it on a
 // server without a window manager, where a map is the client's own), and
-// its CPU time, all threads, when it writes its first tick line to the
+// its CPU time, all threads (ended ones too), when it writes its first tick line to the
 // file ZOPZAP_TRACE names (a FIFO here). Then ends it with SIGTERM.
 // Prints "MAP_MS CPU_MS"; status 1, with the reason, where either does not
 // come within 20 s.
 // Usage: startup_probe PROGRAM [ARG...]
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -20,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -31,21 +29,15 @@ double nowMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Time on a CPU of all of `pid`'s threads so far, in ms, from the
-// scheduler's nanosecond counts (utime and stime come in 10 ms ticks).
+// Time on a CPU of all of `pid`'s threads so far, in ms, those that have
+// ended included (a thread that decodes a picture at the start and is
+// gone by the first tick counts): the process's CPU-time clock, in
+// nanoseconds (utime and stime come in 10 ms ticks).
 double cpuMs(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = opendir(tasks.c_str());
-  if (dir == nullptr) return -1;
-  double ns = 0;
-  while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-    double onCpu = 0;
-    if (stat >> onCpu) ns += onCpu;
-  }
-  closedir(dir);
-  return ns / 1e6;
+  clockid_t clock{};
+  timespec t{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return -1;
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 }  // namespace
