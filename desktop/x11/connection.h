@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,15 @@ class Connection {
   // or of another type.
   virtual std::vector<std::uint32_t> valuesOf(xcb_window_t window, xcb_atom_t property,
                                               xcb_atom_t type) = 0;
+  // A property asked for: `window`'s `property` of `type`.
+  struct PropertyAsk {
+    xcb_window_t window;
+    xcb_atom_t property, type;
+  };
+  // The values of each, as valuesOf() gives them, in order, all asked
+  // before the first answer is read: one round trip, where each alone is one.
+  virtual std::vector<std::vector<std::uint32_t>> valuesOfEach(
+      std::span<const PropertyAsk> asks) = 0;
   std::vector<xcb_atom_t> atomsOf(xcb_window_t window, xcb_atom_t property) {
     return valuesOf(window, property, XCB_ATOM_ATOM);
   }
@@ -86,6 +96,10 @@ class Connection {
   }
   // WM_STATE's state (a round trip); withdrawn where there is none.
   virtual IcccmState icccmState(xcb_window_t window) = 0;
+  // The same, of WM_STATE's values read (of its own type, WM_STATE).
+  static IcccmState icccmStateOf(std::span<const std::uint32_t> values) {
+    return values.empty() ? IcccmState::Withdrawn : static_cast<IcccmState>(values[0]);
+  }
   // Whether the window manager holds `window` iconic now, or has let it go.
   bool iconic(xcb_window_t window) { return icccmState(window) == IcccmState::Iconic; }
   bool withdrawn(xcb_window_t window) { return icccmState(window) == IcccmState::Withdrawn; }

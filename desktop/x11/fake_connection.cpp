@@ -96,6 +96,7 @@ bool FakeConnection::copyRootArea(int x, int y, int width, int height) {
         0,
         {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
          static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)}});
+  ++roundTrips;
   return rootCopies;
 }
 
@@ -119,17 +120,31 @@ void FakeConnection::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
   sent({Kind::SendToWindowManager, window, type, 0, {data.begin(), data.end()}});
 }
 
-std::vector<std::uint32_t> FakeConnection::valuesOf(xcb_window_t window, xcb_atom_t property,
-                                                    xcb_atom_t type) {
+std::vector<std::uint32_t> FakeConnection::stored(xcb_window_t window, xcb_atom_t property,
+                                                  xcb_atom_t type) const {
   const auto found = properties_.find({window, property});
   if (found == properties_.end() || found->second.type != type) return {};
   return found->second.values;
 }
 
+std::vector<std::uint32_t> FakeConnection::valuesOf(xcb_window_t window, xcb_atom_t property,
+                                                    xcb_atom_t type) {
+  ++roundTrips;
+  return stored(window, property, type);
+}
+
+std::vector<std::vector<std::uint32_t>> FakeConnection::valuesOfEach(
+    std::span<const PropertyAsk> asks) {
+  ++roundTrips;
+  std::vector<std::vector<std::uint32_t>> values;
+  for (const PropertyAsk& ask : asks) values.push_back(stored(ask.window, ask.property, ask.type));
+  return values;
+}
+
 IcccmState FakeConnection::icccmState(xcb_window_t window) {
+  ++roundTrips;
   const xcb_atom_t wmState = atom("WM_STATE");
-  const std::vector<std::uint32_t> state = valuesOf(window, wmState, wmState);
-  return state.empty() ? IcccmState::Withdrawn : static_cast<IcccmState>(state[0]);
+  return icccmStateOf(stored(window, wmState, wmState));
 }
 
 void FakeConnection::setIcccmState(xcb_window_t window, IcccmState state) {
@@ -158,6 +173,7 @@ void FakeConnection::setSupported(const std::vector<std::string>& names) {
 }
 
 Frame FakeConnection::frameOf(xcb_window_t window, QSize outerSize) {
+  ++roundTrips;
   if (const auto found = frames.find(window); found != frames.end()) return found->second;
   const QPoint at = corners[window];
   Frame own;
@@ -166,6 +182,7 @@ Frame FakeConnection::frameOf(xcb_window_t window, QSize outerSize) {
 }
 
 std::optional<QPoint> FakeConnection::cornerOf(xcb_window_t window) {
+  ++roundTrips;
   const auto found = corners.find(window);
   if (found == corners.end()) return std::nullopt;
   return found->second;

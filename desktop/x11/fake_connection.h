@@ -50,7 +50,10 @@ class FakeConnection final : public Connection {
   void deleteProperty(xcb_window_t window, xcb_atom_t property) override;
   void configure(xcb_window_t window, std::uint16_t mask, const std::uint32_t* values) override;
   void setBackgroundPixel(xcb_window_t window, std::uint32_t pixel) override;
-  bool takesRgb32(xcb_window_t) override { return true; }
+  bool takesRgb32(xcb_window_t) override {
+    ++roundTrips;
+    return true;
+  }
   xcb_pixmap_t createPixmap(xcb_window_t window, int width, int height,
                             const std::uint32_t* pixels) override;
   void freePixmap(xcb_pixmap_t pixmap) override;
@@ -58,7 +61,10 @@ class FakeConnection final : public Connection {
                            std::uint32_t eventMask) override;
   void destroy(xcb_window_t window) override;
   bool copyRootArea(int x, int y, int width, int height) override;
-  std::uint32_t eventMaskOf(xcb_window_t window) override { return eventMasks[window]; }
+  std::uint32_t eventMaskOf(xcb_window_t window) override {
+    ++roundTrips;
+    return eventMasks[window];
+  }
   void setEventMask(xcb_window_t window, std::uint32_t mask) override;
   void map(xcb_window_t window) override;
   void withdraw(xcb_window_t window) override;
@@ -66,11 +72,21 @@ class FakeConnection final : public Connection {
                            std::array<std::uint32_t, 5> data) override;
   std::vector<std::uint32_t> valuesOf(xcb_window_t window, xcb_atom_t property,
                                       xcb_atom_t type) override;
+  std::vector<std::vector<std::uint32_t>> valuesOfEach(std::span<const PropertyAsk> asks) override;
   IcccmState icccmState(xcb_window_t window) override;
-  std::string windowManagerName() override { return windowManager; }
-  bool mapped(xcb_window_t window) override { return mappedWindows[window]; }
+  std::string windowManagerName() override {
+    ++roundTrips;
+    return windowManager;
+  }
+  bool mapped(xcb_window_t window) override {
+    ++roundTrips;
+    return mappedWindows[window];
+  }
   Frame frameOf(xcb_window_t window, QSize outerSize) override;
-  QSize rootSize() override { return screen; }
+  QSize rootSize() override {
+    ++roundTrips;
+    return screen;
+  }
   std::optional<QPoint> cornerOf(xcb_window_t window) override;
   void flush() override { ++flushes; }
   int takeRequestCount() override { return std::exchange(requestCount_, 0); }
@@ -100,6 +116,9 @@ class FakeConnection final : public Connection {
   bool redirectsMaps = true;
   bool rootCopies = true;  // whether copyRootArea() succeeds
   int flushes = 0;
+  // The questions answered, each a round trip over xcb (frameOf()'s few
+  // counted as one, valuesOfEach()'s all as one).
+  int roundTrips = 0;
 
  private:
   struct Property {
@@ -107,6 +126,9 @@ class FakeConnection final : public Connection {
     std::vector<std::uint32_t> values;  // a value a byte where the format is 8
   };
   void sent(Request request);
+  // valuesOf() without counting a round trip.
+  std::vector<std::uint32_t> stored(xcb_window_t window, xcb_atom_t property,
+                                    xcb_atom_t type) const;
   std::vector<xcb_atom_t> atomsNamed(const std::vector<std::string>& names);
 
   std::map<std::string, xcb_atom_t> atoms_;

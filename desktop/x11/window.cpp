@@ -172,7 +172,9 @@ void Window::showAgain() {
   // first has been answered by a map, which herbstluftwm carried out
   // within 17 ms. Nothing to do, where a window kept mapped would be
   // withdrawn and mapped again for nothing.
-  if (!states_.now().hidden && x_.icccmState(window_) == IcccmState::Normal) return;
+  if (const WindowStates::Now now = states_.now();
+      !now.net.hidden && now.icccm == IcccmState::Normal)
+    return;
   if (x_.mapped(window_) || away_.unanswered > 0) {
     // Kept mapped inside its hidden frame (muffin, enlightenment): the X
     // server tells no window manager of a map of a mapped window. Or
@@ -253,7 +255,7 @@ void Window::recheck(FrameWatch::Recheck kind) {
     applyFrameActions(frame_.frameRechecked(kind, now, progress()));
     return;
   }
-  const bool maximized = states_.now().maximized;
+  const bool maximized = states_.now().net.maximized;
   // For the record of a bar found out of place: what each look saw.
   trace_.line(std::string("looked ") + traceName_ + ' ' + std::to_string(now.x) + ' ' +
               std::to_string(now.y) + ' ' + std::to_string(now.width) + ' ' +
@@ -302,14 +304,23 @@ void Window::mapAgain() {
   lookForIconicLater();
 }
 
+void Window::stateNews() {
+  if (stateLookDue_) return;
+  stateLookDue_ = true;
+  ui_.lockedAfter(0, &widget_, [this] {
+    stateLookDue_ = false;
+    stateChanged();
+  });
+}
+
 void Window::stateChanged() {
   if (retired_) return;
-  const NetWmState now = states_.now();
+  const auto [now, icccm] = states_.now();
   // Some window managers mark a window that was not given the focus at its
   // map as demanding attention (metacity, icewm).
   if (now.demandsAttention) states_.askToDropDemandsAttention();
   if (withdrawing_) {
-    if (x_.withdrawn(window_)) mapAgain();
+    if (icccm == IcccmState::Withdrawn) mapAgain();
     return;
   }
   if (away_.refused) {
@@ -317,7 +328,6 @@ void Window::stateChanged() {
     // tests wait for each.
     // Shown is managed in the normal state: a window mapped anew is
     // withdrawn until the window manager has taken it.
-    const IcccmState icccm = x_.icccmState(window_);
     const bool away = now.hidden || icccm == IcccmState::Iconic;
     const bool shown = !now.hidden && icccm == IcccmState::Normal;
     if (shown) mappedAnew_ = false, away_.unanswered = 0;
@@ -357,7 +367,7 @@ void Window::restore() {
   leaving_.asksLeft = 5;
   // The window manager may maximize it only now (some maximize a window as
   // large as the screen when they place it); stateChanged() answers that.
-  leaving_.wasMaximized = states_.now().maximized;
+  leaving_.wasMaximized = states_.now().net.maximized;
   // Offered while maximized (a window asked to start maximized that may
   // not be maximized is refused by some window managers); not any more.
   constexpr std::uint32_t kFunctions = 1, kDecorations = 2;

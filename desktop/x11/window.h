@@ -128,6 +128,10 @@ class Window final : public desktop::WindowOps {
   // reparented) or changed the frame's extents: the outer size is sent
   // again, and for a follower the place too.
   void frameChanged(bool reframed);
+  // The window's _NET_WM_STATE or WM_STATE changed: stateChanged() runs
+  // once the events come so far have been handled, once for all the news
+  // that comes before it runs (it reads the states then).
+  void stateNews();
   // The window's _NET_WM_STATE changed. A window marked as demanding
   // attention asks to lose the mark. Once restored, a window the window
   // manager (still or again) keeps maximized is asked again to leave that
@@ -233,8 +237,9 @@ class Window final : public desktop::WindowOps {
   bool retired_ = false;  // implies closed_: a window made anew took its place
   std::function<void()> renew_;
   bool withdrawing_ = false;
-  bool mappedAnew_ = false;  // mapped again, and not yet seen shown by the window manager
-  bool mapSeen_ = false;     // mapped at least once, in Qt's eyes
+  bool mappedAnew_ = false;    // mapped again, and not yet seen shown by the window manager
+  bool mapSeen_ = false;       // mapped at least once, in Qt's eyes
+  bool stateLookDue_ = false;  // stateNews() has a stateChanged() to come
 };
 
 }  // namespace x11

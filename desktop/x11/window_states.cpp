@@ -1,5 +1,7 @@
 #include "x11/window_states.h"
 
+#include <span>
+
 namespace x11 {
 
 void WindowStates::prepareFirstMap(bool skipTaskbar) {
@@ -33,10 +35,19 @@ void WindowStates::onEveryDesktop() {
   x_.changeProperty(window_, x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
 }
 
+std::vector<std::vector<std::uint32_t>> WindowStates::read(bool icccm) {
+  const xcb_atom_t wmState = x_.atom("WM_STATE");
+  const Connection::PropertyAsk asks[] = {
+      {window_, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM},
+      {x_.root(), x_.atom("_NET_SUPPORTED"), XCB_ATOM_ATOM},
+      {window_, wmState, wmState},
+  };
+  return x_.valuesOfEach(std::span(asks).first(icccm ? 3 : 2));
+}
+
 void WindowStates::askForMissing() {
-  const std::vector<xcb_atom_t> missing =
-      missingStates(wanted_, x_.atomsOf(window_, x_.atom("_NET_WM_STATE")),
-                    x_.atomsOf(x_.root(), x_.atom("_NET_SUPPORTED")));
+  const auto values = read(false);
+  const std::vector<xcb_atom_t> missing = missingStates(wanted_, values[0], values[1]);
   // Two a message, as the request carries them.
   constexpr std::uint32_t kAdd = 1, kFromApplication = 1;
   for (std::size_t i = 0; i < missing.size(); i += 2) {
@@ -61,18 +72,18 @@ void WindowStates::askToDropDemandsAttention() {
   askToRemove(x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"), XCB_ATOM_NONE);
 }
 
-NetWmState WindowStates::now() {
+WindowStates::Now WindowStates::now() {
   const StateAtoms atoms{x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"),
                          x_.atom("_NET_WM_STATE_HIDDEN"), x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
                          x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
-  NetWmState news = netWmStateOf(x_.atomsOf(window_, x_.atom("_NET_WM_STATE")), atoms);
-  if (news.maximized) {
-    // A window manager that knows no maximized state leaves Qt's for the
-    // maximized start in place (herbstluftwm): it means nothing.
-    const std::vector<xcb_atom_t> supported = x_.atomsOf(x_.root(), x_.atom("_NET_SUPPORTED"));
-    news.maximized = holds(supported, atoms.maximizedVert) || holds(supported, atoms.maximizedHorz);
-  }
-  return news;
+  const auto values = read(true);
+  Now now{netWmStateOf(values[0], atoms), Connection::icccmStateOf(values[2])};
+  // A window manager that knows no maximized state leaves Qt's for the
+  // maximized start in place (herbstluftwm): it means nothing.
+  const std::vector<xcb_atom_t>& supported = values[1];
+  now.net.maximized = now.net.maximized && (holds(supported, atoms.maximizedVert) ||
+                                            holds(supported, atoms.maximizedHorz));
+  return now;
 }
 
 }  // namespace x11

@@ -28,9 +28,14 @@ class WindowStates {
   void askForMissing();
   void askToLeaveMaximized();
   void askToDropDemandsAttention();
-  // The window's states now (a round trip). A window manager that knows no
-  // maximized state is not taken to keep the window maximized.
-  NetWmState now();
+  // What the window manager says of the window now: its states (where it
+  // knows no maximized state, the window is not taken to be kept
+  // maximized) and ICCCM's, asked together (a round trip).
+  struct Now {
+    NetWmState net;
+    IcccmState icccm = IcccmState::Withdrawn;
+  };
+  Now now();
 
  private:
   // Sets _NET_WM_DESKTOP to every desktop, for the map to come.
@@ -38,6 +43,9 @@ class WindowStates {
   // Asks the window manager to drop one or two states (XCB_ATOM_NONE for
   // no second one).
   void askToRemove(xcb_atom_t first, xcb_atom_t second);
+  // The window's _NET_WM_STATE and the root window's _NET_SUPPORTED, and
+  // with `icccm` WM_STATE besides, read together.
+  std::vector<std::vector<std::uint32_t>> read(bool icccm);
 
   Connection& x_;
   const xcb_window_t window_;

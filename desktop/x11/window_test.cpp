@@ -330,6 +330,31 @@ TEST(WindowMinimized, AFollowerIsShownAgainAtTheNextCommit) {
   }
 }
 
+// A window manager sets a window's states and WM_STATE in a few steps, and
+// Qt and the program set the states too before the first map: all the news
+// that comes before the window is looked at is answered by one look, of
+// one round trip, which sees what the last of it said.
+TEST(WindowMinimized, NewsThatComesTogetherIsLookedAtOnce) {
+  WindowRig rig("rightPaddleWindow");
+  FakeConnection& x = rig.x;
+  rig.showFollower({100, 50, 30, 100});
+  x.setStates(kWindow, {"_NET_WM_STATE_HIDDEN"});
+  x.setIcccmState(kWindow, IcccmState::Iconic);
+  x.roundTrips = 0;
+  for (int news = 0; news < 3; ++news) rig.window.stateNews();
+  EXPECT_EQ(x.roundTrips, 0) << "looked at before the events after the news";
+  rig.advance(0);
+  EXPECT_EQ(x.roundTrips, 1);
+  EXPECT_EQ(rig.lastTraced(), "minimized rightPaddleWindow");
+  // News after the look is looked at again.
+  x.setStates(kWindow, {});
+  x.setIcccmState(kWindow, IcccmState::Normal);
+  rig.window.stateNews();
+  rig.advance(0);
+  EXPECT_EQ(x.roundTrips, 2);
+  EXPECT_EQ(rig.lastTraced(), "unminimized rightPaddleWindow");
+}
+
 // A window manager that keeps an iconic window hidden whatever the program
 // does (cwm, which warps the pointer into it at each map): mapped once,
 // withdrawn and mapped anew twice, then left minimized, with nothing more
@@ -575,7 +600,9 @@ TEST(WindowStates, AsksAgainForTheStatesDroppedThatTheManagerSupports) {
   x.setSupported({"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE",
                   "_NET_WM_STATE_SKIP_TASKBAR"});
   x.setStates(kWindow, {"_NET_WM_STATE_SKIP_TASKBAR"});
+  x.roundTrips = 0;
   states.askForMissing();
+  EXPECT_EQ(x.roundTrips, 1) << "the window's states and the supported ones asked together";
   const auto sent = x.takeRequests();
   ASSERT_EQ(sent.size(), 2u);
   const auto name = [&x](std::uint32_t a) { return a == XCB_ATOM_NONE ? "" : x.atomName(a); };
@@ -605,7 +632,7 @@ TEST(WindowStates, AsksAgainForTheStatesDroppedThatTheManagerSupports) {
   for (const Case& c : cases) {
     x.setStates(kWindow, c.states);
     x.setSupported(c.supported);
-    EXPECT_EQ(states.now(), c.news) << c.states[0];
+    EXPECT_EQ(states.now().net, c.news) << c.states[0];
   }
 }
 

@@ -466,7 +466,7 @@ bool X11Program::handle(const WindowEvent& notice, Which which) {
       core_.ui.lockedAfter(0, qApp, [&window] { window.frameChanged(false); });
       return false;
     case WindowEvent::Kind::StateChanged:
-      core_.ui.lockedAfter(0, qApp, [&window] { window.stateChanged(); });
+      window.stateNews();
       return false;
     case WindowEvent::Kind::Mapped:
     case WindowEvent::Kind::Unmapped:

@@ -248,13 +248,36 @@ void XcbConnection::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
   ++requests_;
 }
 
+namespace {
+
+// The 32-bit values of a property's reply, if it is of `type`.
+std::vector<std::uint32_t> valuesOfReply(const xcb_get_property_reply_t* reply, xcb_atom_t type) {
+  if (reply == nullptr || reply->type != type || reply->format != 32) return {};
+  const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+  return {values, values + xcb_get_property_value_length(reply) / 4};
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> XcbConnection::valuesOf(xcb_window_t window, xcb_atom_t property,
                                                    xcb_atom_t type) {
   const auto cookie = xcb_get_property(x_, 0, window, property, type, 0, 1024);
-  const auto reply = own(xcb_get_property_reply(x_, cookie, nullptr));
-  if (!reply || reply->type != type || reply->format != 32) return {};
-  const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-  return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+  return valuesOfReply(own(xcb_get_property_reply(x_, cookie, nullptr)).get(), type);
+}
+
+std::vector<std::vector<std::uint32_t>> XcbConnection::valuesOfEach(
+    std::span<const PropertyAsk> asks) {
+  std::vector<xcb_get_property_cookie_t> cookies;
+  cookies.reserve(asks.size());
+  for (const PropertyAsk& ask : asks)
+    cookies.push_back(xcb_get_property(x_, 0, ask.window, ask.property, ask.type, 0, 1024));
+  std::vector<std::vector<std::uint32_t>> values;
+  values.reserve(asks.size());
+  for (std::size_t i = 0; i < asks.size(); ++i) {
+    values.push_back(
+        valuesOfReply(own(xcb_get_property_reply(x_, cookies[i], nullptr)).get(), asks[i].type));
+  }
+  return values;
 }
 
 IcccmState XcbConnection::icccmState(xcb_window_t window) {

@@ -47,6 +47,7 @@ class XcbConnection final : public Connection {
                            std::array<std::uint32_t, 5> data) override;
   std::vector<std::uint32_t> valuesOf(xcb_window_t window, xcb_atom_t property,
                                       xcb_atom_t type) override;
+  std::vector<std::vector<std::uint32_t>> valuesOfEach(std::span<const PropertyAsk> asks) override;
   IcccmState icccmState(xcb_window_t window) override;
   std::string windowManagerName() override;
   bool mapped(xcb_window_t window) override;
