@@ -58,22 +58,20 @@ struct Control {
 // Decodes an image's LZW data, its sub-blocks' bytes joined, coded from
 // `minCodeSize`-bit pixels, into `out`, whose size is the image's pixels;
 // an error text, empty on success. Codes after the last pixel are not read,
-// as giflib's line reader skips them. The strings are written from their
-// ends back along their prefixes, straight into `out`.
+// as giflib's line reader skips them. A code's string is the one written
+// before it and the first pixel of the one after: the table keeps where in
+// `out` that lies and how long it is, and a code is decoded by copying it
+// from there, so that a long run costs a copy, not a walk along prefixes.
 std::string decodeLzw(std::span<const std::uint8_t> data, int minCodeSize,
                       std::span<std::uint8_t> out) {
   if (minCodeSize < 1 || minCodeSize > 8) return "LZW code size outside 1 to 8";
-  constexpr unsigned kCodes = 4096;  // 12 bits, the most a GIF code has
-  std::array<std::uint16_t, kCodes> prefix{}, length{};
-  std::array<std::uint8_t, kCodes> last{}, first{};
+  constexpr unsigned kCodes = 4096;         // 12 bits, the most a GIF code has
+  std::array<std::uint32_t, kCodes> start;  // of the codes past the end code
+  std::array<std::uint16_t, kCodes> length;
   const unsigned clear = 1u << minCodeSize, end = clear + 1;
-  for (unsigned c = 0; c < clear; ++c) {
-    last[c] = first[c] = static_cast<std::uint8_t>(c);
-    length[c] = 1;
-  }
   unsigned width = static_cast<unsigned>(minCodeSize) + 1, next = end + 1;
-  constexpr unsigned kNone = kCodes;  // no previous code: just after a clear
-  unsigned previous = kNone;
+  bool afterClear = true;  // no previous string to extend
+  std::size_t previousAt = 0, previousLength = 0;
   std::uint32_t bits = 0;  // the unread bits, the next code's lowest
   unsigned held = 0;
   std::size_t at = 0, written = 0;
@@ -89,40 +87,49 @@ std::string decodeLzw(std::span<const std::uint8_t> data, int minCodeSize,
     if (code == clear) {
       width = static_cast<unsigned>(minCodeSize) + 1;
       next = end + 1;
-      previous = kNone;
+      afterClear = true;
       continue;
     }
     if (code == end) return "the image data end before its last pixel";
-    if (previous == kNone) {
+    std::uint8_t* to = out.data() + written;
+    if (afterClear) {
       if (code >= clear) return "the image data begin with a code not in the table";
-      out[written++] = static_cast<std::uint8_t>(code);
-      previous = code;
+      *to = static_cast<std::uint8_t>(code);
+      afterClear = false;
+      previousAt = written++;
+      previousLength = 1;
       continue;
     }
     // The table gains the previous string and the first pixel of this one,
-    // which is that new entry itself where the code is the next to come.
+    // which is that new entry itself where the code is the next to come:
+    // then its string begins where the previous one did, and its last
+    // pixel is this string's first.
     if (code > next || (code == next && next == kCodes))
       return "a code in the image data that is not in the table";
-    const std::uint8_t head = code < next ? first[code] : first[previous];
+    const bool isNew = code == next;
     if (next < kCodes) {
-      prefix[next] = static_cast<std::uint16_t>(previous);
-      last[next] = head;
-      first[next] = first[previous];
-      length[next] = static_cast<std::uint16_t>(length[previous] + 1);
+      start[next] = static_cast<std::uint32_t>(previousAt);
+      length[next] = static_cast<std::uint16_t>(previousLength + 1);
       ++next;
       if (next == (1u << width) && width < 12) ++width;
     }
     // The string, cut where the image ends.
-    const std::size_t wanted = length[code];
-    const std::size_t fits = std::min(wanted, out.size() - written);
-    unsigned c = code;
-    for (std::size_t k = wanted; k > fits; --k) c = prefix[c];
-    for (std::size_t k = fits; k-- > 0;) {
-      out[written + k] = last[c];
-      c = prefix[c];
+    std::size_t count = 1;
+    if (code < clear) {
+      *to = static_cast<std::uint8_t>(code);
+    } else {
+      const std::uint8_t* from = out.data() + start[code];
+      count = std::min<std::size_t>(length[code], out.size() - written);
+      if (isNew) {
+        // It ends on its own first pixel: copied pixel by pixel, forwards.
+        for (std::size_t k = 0; k < count; ++k) to[k] = from[k];
+      } else {
+        std::memcpy(to, from, count);
+      }
     }
-    written += fits;
-    previous = code;
+    previousAt = written;
+    previousLength = code < clear ? 1 : length[code];
+    written += count;
   }
   return {};
 }
@@ -174,7 +181,7 @@ class Decoder {
     if (frame.palette.empty()) return "frame without a colour table";
     frame.interlaced = desc.Interlace;
 
-    // giflib gathers the data; our decoder, some four times quicker than
+    // giflib gathers the data; our decoder, several times quicker than
     // its line reader, decodes them (the dancer's 430,000 pixels are
     // decoded at every start).
     int minCodeSize = 0;
