@@ -29,6 +29,11 @@ struct Canvas {
 class Composer {
  public:
   explicit Composer(const GifAnimation& animation);
+  // The same composition scaled to `width` x `height` as scaleNearest()
+  // scales it, at every step: a pixel's colour depends on that pixel's
+  // history alone, so only the pixels the scaling keeps are composed (a
+  // ninth of them for the puck window's box). REQUIRES: width, height > 0.
+  Composer(const GifAnimation& animation, int width, int height);
 
   // Disposes of the frame painted last, then paints frame `index`.
   // REQUIRES: index < frames.size().
@@ -37,13 +42,24 @@ class Composer {
   const Canvas& canvas() const { return canvas_; }
 
  private:
-  // The canvas's pixels of row y of rectangle r, from its left.
-  Argb* rowAt(const GifRect& r, int y);
-  void fillRect(const GifRect& r, const std::vector<Argb>& from);
+  // The canvas's columns and rows that show a rectangle's pixels: [first, end).
+  struct Span {
+    int first = 0, end = 0;
+  };
+  struct Area {
+    Span columns, rows;
+  };
+  Area areaOf(const GifRect& r) const;
+  // Fills `area` from `from`, row after row, or clears it where `from` is empty.
+  void fill(const Area& area, const std::vector<Argb>& from);
 
   const GifAnimation& animation_;
   Canvas canvas_;
+  // The logical screen's column and row each of the canvas's shows.
+  std::vector<int> columns_, rows_;
+  std::vector<int> offsets_;  // the painted frame's column for each of the canvas's it shows
   std::optional<std::size_t> last_;
+  Area lastArea_;
   std::vector<Argb> saved_;  // under the last frame, when it is to be restored
 };
 

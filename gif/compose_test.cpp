@@ -92,6 +92,38 @@ TEST(Composer, PaintsAndDisposesOfAFrameOfManyRowsAtItsPlace) {
   }
 }
 
+// Composed at another size, the canvas is at every step the full one
+// scaled: smaller, larger, of one pixel, of the screen's own size; with the
+// frames' rectangles at odd places, one of them transparent in part, under
+// each disposal.
+TEST(Composer, ComposedAtAnotherSizeIsTheFullCanvasScaled) {
+  for (const int disposal : {1, 2, 3}) {
+    std::vector<int> cover(7 * 5);
+    for (std::size_t i = 0; i < cover.size(); ++i) cover[i] = static_cast<int>(i % 3);
+    const GifResult r = decodeGif(GifBuilder(7, 5, kFour)
+                                      .control(disposal, 10, 3)
+                                      .image(0, 0, 7, 5, cover)
+                                      .control(disposal, 10, 3)
+                                      .image(2, 1, 4, 3, {1, 3, 2, 1, 2, 1, 3, 3, 2, 2, 1, 0})
+                                      .control(disposal, 10, 3)
+                                      .image(1, 2, 3, 2, {2, 2, 0, 3, 1, 1})
+                                      .control(disposal, 10, 3)
+                                      .image(6, 4, 1, 1, {1})
+                                      .trailer()
+                                      .bytes());
+    ASSERT_TRUE(r.ok()) << r.error;
+    for (const auto& [width, height] : {std::pair{3, 2}, {7, 5}, {10, 11}, {1, 1}, {121, 129}}) {
+      Composer full(r.animation), scaled(r.animation, width, height);
+      for (const std::size_t frame : {0, 1, 2, 3, 1, 3, 2, 0, 2}) {
+        full.paint(frame);
+        scaled.paint(frame);
+        ASSERT_EQ(scaled.canvas(), scaleNearest(full.canvas(), width, height))
+            << "disposal " << disposal << ", " << width << " x " << height << ", frame " << frame;
+      }
+    }
+  }
+}
+
 TEST(ScaleNearest, DropsWholeRowsAndColumnsEachAxisByItsOwnFactor) {
   Canvas source{4, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
   const Canvas halfWide = scaleNearest(source, 2, 2);

@@ -11,7 +11,7 @@ PuckAnimation::PuckAnimation(const gif::GifAnimation& dancer)
     : dancer_(dancer), schedule_(dancer), box_(kPuckPictureBox.size(), QImage::Format_RGB32) {
   box_.fill(kPanelColour);
   boxes_ = repeatingBoxes();
-  if (boxes_.empty()) composer_.emplace(dancer);
+  if (boxes_.empty()) composer_.emplace(dancer, kPuckPictureBox.width(), kPuckPictureBox.height());
 }
 
 std::vector<QImage> PuckAnimation::repeatingBoxes() const {
@@ -26,8 +26,9 @@ std::vector<QImage> PuckAnimation::repeatingBoxes() const {
   // A frame that covers the whole canvas with opaque pixels leaves the
   // same canvas at each of its turns, whatever came before: where one is
   // in the loop, its second turn is the state come back, and no canvas
-  // need be kept to find it (the dancer's first frame is one, and the five
-  // canvases are 2.6 MB).
+  // need be kept to find it (the dancer's first frame is one). The canvas
+  // is composed at the box's size: what the box shows next depends on the
+  // pixels it shows alone.
   std::vector<bool> covers(count);
   bool loopHasCover = false;
   for (std::size_t i = 0; i < count; ++i) {
@@ -41,7 +42,7 @@ std::vector<QImage> PuckAnimation::repeatingBoxes() const {
   std::vector<QImage> boxes(count);
   std::vector<bool> seen(count);
   std::vector<std::optional<gif::Canvas>> firstCanvas(count);
-  gif::Composer composer(dancer_);
+  gif::Composer composer(dancer_, kPuckPictureBox.width(), kPuckPictureBox.height());
   gif::FrameSchedule ahead(dancer_);
   std::size_t index = ahead.start(0);
   for (std::size_t turn = 0; turn <= 3 * count; ++turn) {
@@ -65,14 +66,13 @@ std::vector<QImage> PuckAnimation::repeatingBoxes() const {
 
 QImage PuckAnimation::boxOf(const gif::Canvas& canvas) const {
   QImage box(kPuckPictureBox.size(), QImage::Format_RGB32);
-  const gif::Canvas scaled = gif::scaleNearest(canvas, box.width(), box.height());
   // A GIF pixel is opaque or transparent; transparent ones (none in the
   // dancer) show the panel.
   const QRgb panel = kPanelColour.rgb();
-  for (int y = 0; y < scaled.height; ++y) {
+  for (int y = 0; y < canvas.height; ++y) {
     auto* row = reinterpret_cast<QRgb*>(box.scanLine(y));
-    for (int x = 0; x < scaled.width; ++x) {
-      const gif::Argb c = scaled.pixels[static_cast<std::size_t>(y) * scaled.width + x];
+    for (int x = 0; x < canvas.width; ++x) {
+      const gif::Argb c = canvas.pixels[static_cast<std::size_t>(y) * canvas.width + x];
       row[x] = (c >> 24) != 0 ? c : panel;
     }
   }
@@ -80,7 +80,7 @@ QImage PuckAnimation::boxOf(const gif::Canvas& canvas) const {
 }
 
 std::size_t PuckAnimation::start(gif::Millis now) {
-  if (composer_) composer_.emplace(dancer_);
+  if (composer_) composer_.emplace(dancer_, kPuckPictureBox.width(), kPuckPictureBox.height());
   started_ = true;
   const std::size_t index = schedule_.start(now);
   if (composer_) composer_->paint(index);

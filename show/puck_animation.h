@@ -43,7 +43,7 @@ class PuckAnimation {
   std::optional<std::size_t> composition() const;
 
  private:
-  // The box showing `canvas`.
+  // The box showing `canvas`, composed at its size.
   QImage boxOf(const gif::Canvas& canvas) const;
   // Plays the schedule ahead: each frame's box where every frame shows the
   // same picture whenever its turn comes, else none.
@@ -52,7 +52,7 @@ class PuckAnimation {
   const gif::GifAnimation& dancer_;
   gif::FrameSchedule schedule_;
   std::vector<QImage> boxes_;  // by frame index, where the pictures repeat
-  // Where they do not: the frames composed as they begin, the box made
+  // Where they do not: the frames composed (at the box's size) as they begin, the box made
   // from the canvas when asked for.
   std::optional<gif::Composer> composer_;
   bool started_ = false, boxStale_ = false;

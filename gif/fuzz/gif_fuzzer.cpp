@@ -39,13 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(f.indices.size() == static_cast<std::size_t>(f.rect.width) * f.rect.height,
             "a frame's indices fill its rectangle");
   }
-  gif::Composer composer(animation);
+  // The puck window's way, composed at the box's size, against the whole
+  // canvas scaled, frame by frame.
+  gif::Composer composer(animation), boxed(animation, 121, 129);
   gif::FrameSchedule schedule(animation);
-  composer.paint(schedule.start(0));
+  const auto paint = [&](std::size_t frame) {
+    composer.paint(frame);
+    boxed.paint(frame);
+    require(boxed.canvas() == gif::scaleNearest(composer.canvas(), 121, 129),
+            "composed at the box's size, the canvas is the whole one scaled");
+  };
+  paint(schedule.start(0));
   for (int i = 0; i < 2 * static_cast<int>(animation.frames.size()) && schedule.nextDue(); ++i) {
-    composer.paint(schedule.advance(*schedule.nextDue()));
+    paint(schedule.advance(*schedule.nextDue()));
   }
-  const gif::Canvas box = gif::scaleNearest(composer.canvas(), 121, 129);
-  require(box.pixels.size() == 121u * 129u, "the scaled box has its size");
   return 0;
 }
