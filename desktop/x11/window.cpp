@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "x11/hints.h"
@@ -56,11 +57,11 @@ void Window::mapChanged(bool mapped) {
   quietenIfSettled();
   if (mapped && !mapSeen_) {
     // Once the window manager has managed the window, after Qt has seen
-    // the map too.
+    // the map too: at the look at its states, which the window manager
+    // and Qt have set news of by then as well.
     mapSeen_ = true;
-    ui_.lockedAfter(0, &widget_, [this] {
-      if (!retired_) states_.askForMissing();
-    });
+    missingToAsk_ = true;
+    stateNews();
   }
 }
 
@@ -315,7 +316,7 @@ void Window::stateNews() {
 
 void Window::stateChanged() {
   if (retired_) return;
-  const auto [now, icccm] = states_.now();
+  const auto [now, icccm] = states_.now(std::exchange(missingToAsk_, false));
   // Some window managers mark a window that was not given the focus at its
   // map as demanding attention (metacity, icewm).
   if (now.demandsAttention) states_.askToDropDemandsAttention();

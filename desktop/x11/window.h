@@ -132,7 +132,9 @@ class Window final : public desktop::WindowOps {
   // once the events come so far have been handled, once for all the news
   // that comes before it runs (it reads the states then).
   void stateNews();
-  // The window's _NET_WM_STATE changed. A window marked as demanding
+  // The window's _NET_WM_STATE changed (or it was first mapped: the states
+  // set for its first map that the window manager dropped are asked for
+  // again). A window marked as demanding
   // attention asks to lose the mark. Once restored, a window the window
   // manager (still or again) keeps maximized is asked again to leave that
   // state, up to five times, and when it has, its bounds are sent again: a
@@ -240,6 +242,7 @@ class Window final : public desktop::WindowOps {
   bool mappedAnew_ = false;    // mapped again, and not yet seen shown by the window manager
   bool mapSeen_ = false;       // mapped at least once, in Qt's eyes
   bool stateLookDue_ = false;  // stateNews() has a stateChanged() to come
+  bool missingToAsk_ = false;  // at that look, the states dropped asked for again
 };
 
 }  // namespace x11

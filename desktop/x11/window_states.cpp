@@ -47,7 +47,12 @@ std::vector<std::vector<std::uint32_t>> WindowStates::read(bool icccm) {
 
 void WindowStates::askForMissing() {
   const auto values = read(false);
-  const std::vector<xcb_atom_t> missing = missingStates(wanted_, values[0], values[1]);
+  askFor(values[0], values[1]);
+}
+
+void WindowStates::askFor(const std::vector<xcb_atom_t>& states,
+                          const std::vector<xcb_atom_t>& supported) {
+  const std::vector<xcb_atom_t> missing = missingStates(wanted_, states, supported);
   // Two a message, as the request carries them.
   constexpr std::uint32_t kAdd = 1, kFromApplication = 1;
   for (std::size_t i = 0; i < missing.size(); i += 2) {
@@ -72,11 +77,12 @@ void WindowStates::askToDropDemandsAttention() {
   askToRemove(x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"), XCB_ATOM_NONE);
 }
 
-WindowStates::Now WindowStates::now() {
+WindowStates::Now WindowStates::now(bool askForMissing) {
   const StateAtoms atoms{x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"),
                          x_.atom("_NET_WM_STATE_HIDDEN"), x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
                          x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
   const auto values = read(true);
+  if (askForMissing) askFor(values[0], values[1]);
   Now now{netWmStateOf(values[0], atoms), Connection::icccmStateOf(values[2])};
   // A window manager that knows no maximized state leaves Qt's for the
   // maximized start in place (herbstluftwm): it means nothing.

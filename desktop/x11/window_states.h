@@ -30,12 +30,14 @@ class WindowStates {
   void askToDropDemandsAttention();
   // What the window manager says of the window now: its states (where it
   // knows no maximized state, the window is not taken to be kept
-  // maximized) and ICCCM's, asked together (a round trip).
+  // maximized) and ICCCM's, asked together (a round trip). With
+  // `askForMissing`, what askForMissing() asks is asked too, from the same
+  // answers.
   struct Now {
     NetWmState net;
     IcccmState icccm = IcccmState::Withdrawn;
   };
-  Now now();
+  Now now(bool askForMissing = false);
 
  private:
   // Sets _NET_WM_DESKTOP to every desktop, for the map to come.
@@ -46,6 +48,8 @@ class WindowStates {
   // The window's _NET_WM_STATE and the root window's _NET_SUPPORTED, and
   // with `icccm` WM_STATE besides, read together.
   std::vector<std::vector<std::uint32_t>> read(bool icccm);
+  // Asks for those of `wanted_` missing from `states` that `supported` holds.
+  void askFor(const std::vector<xcb_atom_t>& states, const std::vector<xcb_atom_t>& supported);
 
   Connection& x_;
   const xcb_window_t window_;

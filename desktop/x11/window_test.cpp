@@ -333,11 +333,21 @@ TEST(WindowMinimized, AFollowerIsShownAgainAtTheNextCommit) {
 // A window manager sets a window's states and WM_STATE in a few steps, and
 // Qt and the program set the states too before the first map: all the news
 // that comes before the window is looked at is answered by one look, of
-// one round trip, which sees what the last of it said.
+// one round trip, which sees what the last of it said. At the first map,
+// that look also asks again for the states the manager dropped.
 TEST(WindowMinimized, NewsThatComesTogetherIsLookedAtOnce) {
   WindowRig rig("rightPaddleWindow");
   FakeConnection& x = rig.x;
+  // Qt's stay-on-top state, which the window manager supports, is not
+  // among those set for the map.
+  x.setSupported({"_NET_WM_STATE_STICKY", "_NET_WM_STATE_ABOVE"});
+  x.roundTrips = 0;
   rig.showFollower({100, 50, 30, 100});
+  EXPECT_EQ(x.roundTrips, 3) << "the protocols, the event mask, then the look at the map";
+  const auto asked = rig.sent(Kind::SendToWindowManager);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(x.atomName(asked[0].values[1]), "_NET_WM_STATE_ABOVE");
+
   x.setStates(kWindow, {"_NET_WM_STATE_HIDDEN"});
   x.setIcccmState(kWindow, IcccmState::Iconic);
   x.roundTrips = 0;
