@@ -95,14 +95,17 @@ void Window::show(const show::Description& d, bool skipTaskbar) {
   // first tick sets them, the client size stands for the outer one.
   wanted_ = {d.left, d.top, d.clientWidth, d.clientHeight};
   states_.prepareFirstMap(skipTaskbar);
-  const QPoint at = QPoint(d.left, d.top) + origin_;
-  ui_.add([this, at, d] {
-    widget_.move(at);
-    // Fixed already in the size hints Qt sets before the map: some window
-    // managers decide at the map whether a window floats (xmonad).
-    widget_.setFixedSize(d.clientWidth, d.clientHeight);
+  ui_.add([this, d] {
+    placeForShow(widget_, d, origin_);
     widget_.show();
   });
+}
+
+void Window::placeForShow(QWidget& widget, const show::Description& d, QPoint origin) {
+  widget.move(QPoint(d.left, d.top) + origin);
+  // Fixed already in the size hints Qt sets before the map: some window
+  // managers decide at the map whether a window floats (xmonad).
+  widget.setFixedSize(d.clientWidth, d.clientHeight);
 }
 
 void Window::setServerBackground(QColor colour) {

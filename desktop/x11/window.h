@@ -82,6 +82,12 @@ class Window final : public desktop::WindowOps {
   // Shows the window at its description place and client size, sticky and,
   // when asked, off the task bar and the pager.
   void show(const show::Description& d, bool skipTaskbar);
+  // Puts `widget` where show() puts the widget of a window described by
+  // `d`, from `origin`. Done to a widget before its native window is made,
+  // the window is made there, and show() moves and sizes nothing: the X
+  // server sends no ConfigureNotify, at which Qt would ask where the
+  // window's frame is (three round trips).
+  static void placeForShow(QWidget& widget, const show::Description& d, QPoint origin);
   // The main window is shown maximized and keeps a resizable frame until
   // restored.
   void showMaximized();

@@ -66,6 +66,10 @@ X11Program::X11Program(const gif::GifAnimation& dancer, QSize greenPicture, QSiz
   // The main window alone for now: shown first, it is on the screen
   // while the followers are made (start).
   mainWidget_ = std::make_unique<MainWindow>();
+  // Made at the size Qt gives it as it is first shown, so that the X
+  // server has no change of size to tell of then (Qt would ask where its
+  // frame is at the news: three round trips). The window manager sizes it.
+  mainWidget_->adjustSize();
   ids_[kMain] = static_cast<xcb_window_t>(mainWidget_->winId());
 
   frameExtentsAtom_ = shared_.x.atom("_NET_FRAME_EXTENTS");
@@ -162,11 +166,14 @@ void X11Program::makeFollowers() {
   // XWayland ends where weston falls behind with reading them. There the
   // followers bypass the window manager, as menus do, and the paddles draw
   // their title bars themselves.
+  QPoint origin;
+  runLocked([&]() REQUIRES(lock_) { origin = shared_.mainWindow->origin(); });
   for (const Which which : {kRightPaddle, kLeftPaddle, kPuck}) {
     QWidget& widget = widgetOf(which);
     if (unmanagedFollowers_) widget.setWindowFlag(Qt::X11BypassWindowManagerHint);
-    // The native windows are made now, once: no flags or parents change
-    // once shown.
+    // The native windows are made now, once, where they are first shown:
+    // no flags or parents change once shown.
+    Window::placeForShow(widget, *kDescriptions[which], origin);
     ids_[which] = static_cast<xcb_window_t>(widget.winId());
   }
   runLocked([this]() REQUIRES(lock_) {
