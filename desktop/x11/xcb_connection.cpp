@@ -64,9 +64,11 @@ void XcbConnection::setBackgroundPixel(xcb_window_t window, std::uint32_t pixel)
 
 bool XcbConnection::takesRgb32(xcb_window_t window) {
   if constexpr (std::endian::native != std::endian::little) return false;
-  const auto attributes =
-      own(xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, window), nullptr));
-  const auto geometry = own(xcb_get_geometry_reply(x_, xcb_get_geometry(x_, window), nullptr));
+  // Both asked before either answer is read: one round trip.
+  const auto attributesAsked = xcb_get_window_attributes(x_, window);
+  const auto geometryAsked = xcb_get_geometry(x_, window);
+  const auto attributes = own(xcb_get_window_attributes_reply(x_, attributesAsked, nullptr));
+  const auto geometry = own(xcb_get_geometry_reply(x_, geometryAsked, nullptr));
   if (!attributes || !geometry || geometry->depth != 24) return false;
   const xcb_setup_t* setup = xcb_get_setup(x_);
   if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
