@@ -6,8 +6,8 @@ namespace gif {
 
 namespace {
 
-// The source coordinate each of `size` target pixels shows, as
-// scaleNearest() takes it: non-decreasing.
+// The source coordinate each of `size` target pixels shows, nearest-
+// neighbour: non-decreasing.
 std::vector<int> sampled(int source, int size) {
   std::vector<int> at(static_cast<std::size_t>(size));
   for (int i = 0; i < size; ++i)
@@ -94,13 +94,10 @@ void Composer::paint(std::size_t index) {
 Canvas scaleNearest(const Canvas& source, int width, int height) {
   Canvas out{width, height, {}};
   out.pixels.resize(static_cast<std::size_t>(width) * height);
-  std::vector<int> columns(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x) {
-    columns[x] = static_cast<int>(static_cast<long long>(x) * source.width / width);
-  }
+  const std::vector<int> columns = sampled(source.width, width);
+  const std::vector<int> rows = sampled(source.height, height);
   for (int y = 0; y < height; ++y) {
-    const int sy = static_cast<int>(static_cast<long long>(y) * source.height / height);
-    const Argb* row = source.pixels.data() + static_cast<std::size_t>(sy) * source.width;
+    const Argb* row = source.pixels.data() + static_cast<std::size_t>(rows[y]) * source.width;
     Argb* to = out.pixels.data() + static_cast<std::size_t>(y) * width;
     for (int x = 0; x < width; ++x) to[x] = row[columns[x]];
   }

@@ -140,11 +140,11 @@ class Window final : public desktop::WindowOps {
   void stateNews();
   // The window's _NET_WM_STATE changed (or it was first mapped: the states
   // set for its first map that the window manager dropped are asked for
-  // again). A window marked as demanding
-  // attention asks to lose the mark. Once restored, a window the window
-  // manager (still or again) keeps maximized is asked again to leave that
-  // state, up to five times, and when it has, its bounds are sent again: a
-  // window manager may ignore bounds while a window is maximized.
+  // again). A window marked as demanding attention asks to lose the mark.
+  // Once restored, a window the window manager (still or again) keeps
+  // maximized is asked again to leave that state, up to five times, and
+  // when it has, its bounds are sent again: a window manager may ignore
+  // bounds while a window is maximized.
   void stateChanged();
 
   // The client area is kept at least this high (court pixels), whatever the

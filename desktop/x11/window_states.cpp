@@ -1,7 +1,5 @@
 #include "x11/window_states.h"
 
-#include <span>
-
 namespace x11 {
 
 void WindowStates::prepareFirstMap(bool skipTaskbar) {
@@ -35,18 +33,18 @@ void WindowStates::onEveryDesktop() {
   x_.changeProperty(window_, x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
 }
 
-std::vector<std::vector<std::uint32_t>> WindowStates::read(bool icccm) {
+std::vector<std::vector<std::uint32_t>> WindowStates::read() {
   const xcb_atom_t wmState = x_.atom("WM_STATE");
   const Connection::PropertyAsk asks[] = {
       {window_, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM},
       {x_.root(), x_.atom("_NET_SUPPORTED"), XCB_ATOM_ATOM},
       {window_, wmState, wmState},
   };
-  return x_.valuesOfEach(std::span(asks).first(icccm ? 3 : 2));
+  return x_.valuesOfEach(asks);
 }
 
 void WindowStates::askForMissing() {
-  const auto values = read(false);
+  const auto values = read();
   askFor(values[0], values[1]);
 }
 
@@ -81,7 +79,7 @@ WindowStates::Now WindowStates::now(bool askForMissing) {
   const StateAtoms atoms{x_.atom("_NET_WM_STATE_DEMANDS_ATTENTION"),
                          x_.atom("_NET_WM_STATE_HIDDEN"), x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
                          x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
-  const auto values = read(true);
+  const auto values = read();
   if (askForMissing) askFor(values[0], values[1]);
   Now now{netWmStateOf(values[0], atoms), Connection::icccmStateOf(values[2])};
   // A window manager that knows no maximized state leaves Qt's for the

@@ -45,9 +45,9 @@ class WindowStates {
   // Asks the window manager to drop one or two states (XCB_ATOM_NONE for
   // no second one).
   void askToRemove(xcb_atom_t first, xcb_atom_t second);
-  // The window's _NET_WM_STATE and the root window's _NET_SUPPORTED, and
-  // with `icccm` WM_STATE besides, read together.
-  std::vector<std::vector<std::uint32_t>> read(bool icccm);
+  // The window's _NET_WM_STATE, the root window's _NET_SUPPORTED and the
+  // window's WM_STATE, read together.
+  std::vector<std::vector<std::uint32_t>> read();
   // Asks for those of `wanted_` missing from `states` that `supported` holds.
   void askFor(const std::vector<xcb_atom_t>& states, const std::vector<xcb_atom_t>& supported);
 

@@ -284,13 +284,7 @@ std::vector<std::vector<std::uint32_t>> XcbConnection::valuesOfEach(
 
 IcccmState XcbConnection::icccmState(xcb_window_t window) {
   const xcb_atom_t wmState = atom("WM_STATE");
-  const auto reply = own(
-      xcb_get_property_reply(x_, xcb_get_property(x_, 0, window, wmState, wmState, 0, 1), nullptr));
-  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4) {
-    return IcccmState::Withdrawn;
-  }
-  return static_cast<IcccmState>(
-      *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())));
+  return icccmStateOf(valuesOf(window, wmState, wmState));
 }
 
 std::string XcbConnection::windowManagerName() {
