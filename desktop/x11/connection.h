@@ -100,9 +100,6 @@ class Connection {
   static IcccmState icccmStateOf(std::span<const std::uint32_t> values) {
     return values.empty() ? IcccmState::Withdrawn : static_cast<IcccmState>(values[0]);
   }
-  // Whether the window manager holds `window` iconic now, or has let it go.
-  bool iconic(xcb_window_t window) { return icccmState(window) == IcccmState::Iconic; }
-  bool withdrawn(xcb_window_t window) { return icccmState(window) == IcccmState::Withdrawn; }
   // The window manager's name as it tells it (_NET_WM_NAME of its
   // _NET_SUPPORTING_WM_CHECK window; round trips), empty if it tells none.
   virtual std::string windowManagerName() = 0;

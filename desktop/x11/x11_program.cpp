@@ -176,9 +176,8 @@ void X11Program::makeFollowers() {
     Window::placeForShow(widget, *kDescriptions[which], origin);
     ids_[which] = static_cast<xcb_window_t>(widget.winId());
   }
-  runLocked([this]() REQUIRES(lock_) {
-    const Window::Context context{shared_.x, shared_.mainWindow->origin(), scale_, core_.trace,
-                                  core_.ui};
+  runLocked([this, origin]() REQUIRES(lock_) {
+    const Window::Context context{shared_.x, origin, scale_, core_.trace, core_.ui};
     for (const Which which : {kRightPaddle, kLeftPaddle, kPuck})
       slotOf(which) =
           std::make_unique<Window>(kNames[which], widgetOf(which), ids_[which], context);
