@@ -223,6 +223,37 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
     info=$(xwininfo -id "$1") || fail "no window $1 to point into"
     point_to $(($(info_field "Absolute upper-left X" "$info") + 10)) $(($(info_field "Absolute upper-left Y" "$info") + 10))
   }
+  # shown_names: the viewable windows that have a name, "ID NAME" each,
+  # separated by commas: what else is on the screen, for a failure's cause.
+  shown_names() {
+    local id
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+      printf '%s %s, ' "$id" "$(xdotool getwindowname "$id" 2>/dev/null)"
+    done
+  }
+  # settled_bar: the bar, once the program has had its last look at its
+  # place (2 s after placing it; 10 s, a busy machine) and, where that look
+  # had it managed anew, the second look after its new map (1 s after it;
+  # 5 s), by when the window manager has framed it. Read before, its place
+  # can be one the window manager leaves: enlightenment on a busy machine
+  # showed the bar unframed where its frame goes for half a second, then
+  # framed it there, its client area 23 lower, and a click on "About" read
+  # from the first landed on the title bar.
+  settled_bar() {
+    local _ looks='^looked mainWindow .* last '
+    for _ in {1..100}; do grep -q "$looks" "$trace" && break; sleep 0.1; done
+    grep -q "$looks" "$trace" || fail "the bar had no last look within 10 s"
+    if grep -q '^remanage mainWindow ' "$trace"; then
+      for _ in {1..50}; do looks_after_remanage 2 && break; sleep 0.1; done
+      looks_after_remanage 2 || fail "the bar managed anew had no second look within 5 s"
+    fi
+    mapped_bar
+  }
+  # looks_after_remanage N: whether the trace holds N looks at the bar after
+  # its last "remanage".
+  looks_after_remanage() {
+    awk -v n="$1" '/^remanage mainWindow /{looks = 0} /^looked mainWindow /{looks++} END{exit !(looks >= n)}' "$trace"
+  }
   # mapped_bar: the bar, once it is listed (5 s): a bar managed anew is
   # missing between its withdrawal and its new map (openbox with picom did
   # it 2.5 s after the bar came, xfwm4 2 s after).
@@ -759,14 +790,11 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       ;;
     focus)
       start
-      # The other window is activated once the bar has had its last look
-      # (2 s after its placement; 10 s, a busy machine), and the new map that
-      # look may ask for is listed: bspwm gives every window it maps the
-      # focus, whatever its _NET_WM_USER_TIME, and so took it from the other
-      # window once. It handles the activation after that map.
-      for _ in {1..100}; do grep -q '^looked mainWindow .* last ' "$trace" && break; sleep 0.1; done
-      grep -q '^looked mainWindow .* last ' "$trace" || fail "the bar had no last look within 10 s"
-      if grep -q '^remanage' "$trace"; then mapped_bar >/dev/null || exit 1; fi
+      # The other window is activated once the bar has settled, after the
+      # new map its last look may ask for: bspwm gives every window it maps
+      # the focus, whatever its _NET_WM_USER_TIME, and so took it from the
+      # other window once. It handles the activation after that map.
+      settled_bar >/dev/null || exit 1
       xsetroot -solid '#3a6ea5'
       xmessage -name zopzap-e2e-other -geometry 320x90+60+460 "An ordinary window of another program" \
         >/dev/null 2>&1 &
@@ -796,7 +824,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       ;;
     about)
       start
-      b=$(mapped_bar) || exit 1
+      b=$(settled_bar) || exit 1
       # Clicked once the bar's frame is at its place, for up to 4 s: fvwm on
       # a busy machine put its client area there first, then the frame.
       read -r _ cw _ _ <<<"$(grep '^court' "$trace")"
@@ -807,7 +835,7 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       read -r bx by _ _ <<<"$(xwininfo -id "$b" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
       click_clear $((bx + $(px 50))) $((by + $(px 16)))
       box=$(found_window 5 --onlyvisible --name '^QuarrixZopZapMoxel$')
-      [ -n "$box" ] || fail "no box captioned QuarrixZopZapMoxel (About clicked at $((bx + $(px 50))) $((by + $(px 16))), the bar at $(outer "$b"))"
+      [ -n "$box" ] || fail "no box captioned QuarrixZopZapMoxel (About clicked at $((bx + $(px 50))) $((by + $(px 16))), the bar at $(outer "$b"); the pointer $(xdotool getmouselocation); shown: $(shown_names))"
       grep -q '^about-open' "$trace" || fail "About did not open the box"
       if [ "$WM_NAME" = openbox ]; then
         # Above the followers, which stay on top themselves: in the real
@@ -1214,7 +1242,8 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
       # ignores _NET_CLOSE_WINDOW from any program: its close box, at the
       # title bar's right end, is clicked.
       if [ "$WM_NAME" = enlightenment ]; then
-        read -r x y w _ <<<"$(outer "$(bar)")"
+        b=$(settled_bar) || exit 1
+        read -r x y w _ <<<"$(outer "$b")"
         click_clear $((x + w - 12)) $((y + 11))
       else
         wmctrl -i -c "$(bar)"
