@@ -356,17 +356,28 @@ if [ "${E2E_INSIDE:-}" = 1 ]; then
   # this one held inside the work area (the screen, less panels, or below
   # WM_WORK_TOP where the window manager publishes none): of the same size
   # (or any, a frame larger than asked: WM_MIN_FRAME), and moved inwards
-  # by no more than the rectangle reaches out.
+  # by no more than the rectangle reaches out. With WM_HELD_SLACK, a frame
+  # held in an axis may stand that many pixels further out, and be held
+  # within that many pixels of an edge (windowlab holds the frame inside
+  # its 2-pixel border: the border stands out of the screen).
   held_inside() {
     local area
     area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | cut -d, -f1-4 | tr -d ,)
     [ -n "$area" ] || area=$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p' |
       awk -v top="${WM_WORK_TOP:-0}" '{ print 0, top, $1, $2 - top }')
-    tr '|' '\n' <<<"$2" | awk -v want="$1" -v area="$area" -v any="${WM_MIN_FRAME:-}" '
+    tr '|' '\n' <<<"$2" | awk -v want="$1" -v area="$area" -v any="${WM_MIN_FRAME:-}" \
+      -v give="${WM_HELD_SLACK:-0}" '
       function inward(w, s, size, lo, hi) {
         if (s == w) return 1
+        if (give > 0) return loose(w, s, size, lo, hi)
         if (s < w) return w + size > hi && w - s <= w + size - hi
         return w < lo && s - w <= lo - w
+      }
+      function loose(w, s, size, lo, hi,   at) {
+        if (w < lo + give) at = lo
+        else if (w + size > hi - give) at = hi - size
+        else return 0
+        return s >= (w < at ? w : at) - give && s <= (w > at ? w : at) + give
       }
       BEGIN { split(want, a, " "); split(area, r, " ") }
       NF == 4 && (any || ($3 == a[3] && $4 == a[4])) &&
@@ -1357,9 +1368,9 @@ for entry in $scenarios; do
   keeps_minimized=""
   [ "$wm" = cwm ] && keeps_minimized=1
   # windowlab keeps its frames at least 100 x 125, wholly on the screen
-  # and below its task bar, 25 high.
-  min_frame="" work_top=""
-  [ "$wm" = windowlab ] && min_frame=1 work_top=25 onscreen=1
+  # and below its task bar, 25 high, but for their 2-pixel border.
+  min_frame="" work_top="" held_slack=""
+  [ "$wm" = windowlab ] && min_frame=1 work_top=25 onscreen=1 held_slack=2
   case $wm in
     pekwm | wmaker | kwin) closes=puckWindow ;;
     enlightenment) closes="" ;;
@@ -1376,7 +1387,7 @@ for entry in $scenarios; do
     WM_MIN_CLIENT=$min_client WM_ONSCREEN=$onscreen WM_NO_ABOVE=$no_above WM_DROPS_MOVES=$drops_moves \
     WM_GRABS_MOVES=$grabs_moves WM_UNLISTED_ABOVE=$unlisted_above \
     WM_FOCUSES_NO_INPUT=$focuses_no_input WM_NO_TITLE_DRAG=$no_title_drag WM_MINIMIZES="$minimizes" WM_CLOSES="$closes" \
-    WM_KEEPS_MINIMIZED=$keeps_minimized WM_MIN_FRAME=$min_frame WM_WORK_TOP=$work_top \
+    WM_KEEPS_MINIMIZED=$keeps_minimized WM_MIN_FRAME=$min_frame WM_WORK_TOP=$work_top WM_HELD_SLACK=$held_slack \
     E2E_INSIDE=1 scenario=${scenario%%-*} label=$name \
     timeout 90 "$src/scripts/with-xvfb" "${xvfb[@]}" "$0" "$bin" "$src" || failures=$((failures + 1))
 done

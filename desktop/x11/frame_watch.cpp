@@ -110,6 +110,15 @@ FrameWatch::Actions FrameWatch::learn(QPoint outerCorner, const WindowProgress& 
   return actions;
 }
 
+FrameWatch::Actions FrameWatch::adopt(PlacedCorner corner, const WindowProgress& progress) {
+  Actions actions;
+  if (!progress.placed || !shift_.adopt(corner, frame_)) return actions;
+  actions.traceShift = actions.commit = actions.place = actions.learningOver = true;
+  // Watched as a shift the looks told.
+  actions.rechecks.emplace_back(Recheck::Place, 500);
+  return actions;
+}
+
 bool FrameWatch::due(Recheck recheck, const WindowProgress& progress) {
   switch (recheck) {
     case Recheck::Frame:

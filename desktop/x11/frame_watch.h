@@ -59,6 +59,7 @@ class FrameWatch {
 
   const Frame& frame() const { return frame_; }
   QPoint shift() const { return shift_.shift(); }
+  std::optional<PlacedCorner> placedCorner() const { return shift_.placedCorner(); }
   bool learning() const { return shift_.learning(); }
   // The window manager keeps the frame larger than asked whatever the
   // client's size (a minimum frame size: windowlab's 100 x 125): the
@@ -72,6 +73,10 @@ class FrameWatch {
   Actions framed(bool reframed, const Frame& now, const WindowProgress& progress);
   // The frame read for the bar at its restore, where it is taken as is.
   void restored(const Frame& now) { frame_ = now; }
+  // Another window of the same window manager learnt that it puts
+  // `corner` where asked: taken while this one is still learning
+  // (ShiftLearner::adopt), and the place asked again.
+  Actions adopt(PlacedCorner corner, const WindowProgress& progress);
   // The window's place was asked at `sent` (the shift included).
   Actions placeAsked(QPoint sent, const WindowProgress& progress);
   // The window manager told where it put the client area (a synthetic

@@ -13,8 +13,18 @@ PlacementAnswer placementAnswer(QPoint asked, QPoint outerCorner, const Frame& f
   return {PlacementAnswer::Kind::Unknown, {}};
 }
 
+namespace {
+
+std::optional<PlacedCorner> cornerOf(QPoint shift, const Frame& frame) {
+  if (shift.isNull()) return std::nullopt;
+  return shift == QPoint(frame.left, frame.top) ? PlacedCorner::Client : PlacedCorner::Inside;
+}
+
+}  // namespace
+
 void ShiftLearner::reframed(const Frame& frame) {
   shift_ = {};
+  placedCorner_.reset();
   learning_ = frame.left != 0 || frame.top != 0;
   looksLeft_ = 20;
   rechecksLeft_ = 0;
@@ -38,7 +48,7 @@ bool ShiftLearner::look(QPoint outerCorner, const Frame& frame) {
   for (std::size_t back = 1; back <= kept && news.kind == PlacementAnswer::Kind::Unknown; ++back) {
     news = placementAnswer(asked_[(askedCount_ - back) % kRemembered], outerCorner, frame);
   }
-  if (!learning_) return recheck(news);
+  if (!learning_) return recheck(news, frame);
   switch (news.kind) {
     case PlacementAnswer::Kind::AsAsked:
       // Believed from two looks in a row: the first look at a frame may
@@ -52,6 +62,7 @@ bool ShiftLearner::look(QPoint outerCorner, const Frame& frame) {
       if (!agreeing(news.shift, needed_)) break;
       stopLearning();
       shift_ = news.shift;
+      placedCorner_ = cornerOf(shift_, frame);
       return true;
     case PlacementAnswer::Kind::Unknown:
       seen_ = 0;
@@ -67,7 +78,18 @@ void ShiftLearner::stopLearning() {
   seen_ = 0;
 }
 
-bool ShiftLearner::recheck(const PlacementAnswer& news) {
+bool ShiftLearner::adopt(PlacedCorner corner, const Frame& frame) {
+  const QPoint shift = corner == PlacedCorner::Client ? QPoint(frame.left, frame.top)
+                                                      : QPoint(frame.border, frame.border);
+  // A frame without that corner apart from its outer one learns on.
+  if (!learning_ || shift.isNull()) return false;
+  stopLearning();
+  shift_ = shift;
+  placedCorner_ = corner;
+  return true;
+}
+
+bool ShiftLearner::recheck(const PlacementAnswer& news, const Frame& frame) {
   --rechecksLeft_;
   if (news.kind == PlacementAnswer::Kind::Unknown) return false;
   if (news.shift == shift_) {
@@ -77,6 +99,7 @@ bool ShiftLearner::recheck(const PlacementAnswer& news) {
   if (!agreeing(news.shift, 2)) return false;
   seen_ = 0;
   shift_ = news.shift;
+  placedCorner_ = cornerOf(shift_, frame);
   // Watched anew, as a shift just learnt: one changed late in the watch
   // (windowlab, holding a frame inside the screen, once seemed to put the
   // puck's client area where asked, 7 s after the start) would else stay.

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 #include "x11/frames.h"
 
@@ -38,6 +39,11 @@ PlacementAnswer placementAnswer(QPoint asked, QPoint outerCorner, const Frame& f
 // it (fvwm has gone over from the client area where asked to the frame, and
 // back, a second after it first placed a window), and the shift so changed
 // is watched for kRechecks looks again.
+// The corner of its frame a window manager puts where the frame is asked,
+// of the two a shift tells: the client area's (i3, enlightenment) or the
+// inside corner, within the frame window's border (twm, windowlab).
+enum class PlacedCorner { Client, Inside };
+
 class ShiftLearner {
  public:
   // The window was framed anew: the shift is none until learnt again.
@@ -51,12 +57,19 @@ class ShiftLearner {
   // One look at where the frame's outer corner landed. Whether the shift
   // changed: the place is to be asked again.
   bool look(QPoint outerCorner, const Frame& frame);
+  // The corner the shift puts where asked; none with no shift.
+  std::optional<PlacedCorner> placedCorner() const { return placedCorner_; }
+  // While learning, the shift that puts `corner` of `frame` where asked,
+  // learnt elsewhere (another window of the same window manager), taken as
+  // if looks had told it: watched from now on. Whether it was taken: not
+  // after learning, nor where that corner is the frame's outer one.
+  bool adopt(PlacedCorner corner, const Frame& frame);
 
  private:
   static constexpr std::size_t kRemembered = 64;
   static constexpr int kRechecks = 20;
   void stopLearning();
-  bool recheck(const PlacementAnswer& news);  // one look after learning
+  bool recheck(const PlacementAnswer& news, const Frame& frame);  // one look after learning
   // One more look that tells `shift`: whether `needed` in a row have told it.
   bool agreeing(QPoint shift, int needed);
   int rechecksLeft_ = 0;
@@ -67,6 +80,7 @@ class ShiftLearner {
   int needed_ = 1, seen_ = 0;  // looks in a row that must tell the same shift
   QPoint candidate_;
   QPoint shift_;
+  std::optional<PlacedCorner> placedCorner_;
 };
 
 }  // namespace x11

@@ -136,6 +136,56 @@ TEST(Placement, AShiftChangedWhileWatchedIsWatchedAnew) {
   EXPECT_EQ(learner.shift(), QPoint(2, 2));
 }
 
+// windowlab holds a frame wholly on the screen: the right paddle's, wider
+// than the court's right side leaves it, stands at the screen's edge at
+// every look, which tells nothing. The corner another follower's looks
+// told is taken for its own frame, while it learns.
+TEST(Placement, ACornerLearntByAnotherWindowIsTakenWhileLearning) {
+  Frame lab;  // windowlab's paddle frame, from the tree
+  lab.left = lab.right = lab.bottom = 2;
+  lab.top = 72;
+  lab.border = 2;
+  Frame puck = lab;  // the puck's, of other sides
+  puck.top = 27;
+  ShiftLearner learner;
+  learner.reframed(puck);
+  EXPECT_TRUE(lookAt(learner, {100, 100}, {98, 98}, puck));
+  ASSERT_EQ(learner.placedCorner(), PlacedCorner::Inside);
+  learner.reframed(lab);
+  EXPECT_EQ(learner.placedCorner(), std::nullopt);
+  EXPECT_FALSE(lookAt(learner, {1004, 300}, {920, 298}, lab));  // held: tells nothing
+  EXPECT_TRUE(learner.adopt(PlacedCorner::Inside, lab));
+  EXPECT_EQ(learner.shift(), QPoint(2, 2));
+  EXPECT_FALSE(learner.learning());
+  EXPECT_TRUE(learner.watching());
+  // Learnt: taken no more. The client-area corner is the frame's own.
+  EXPECT_FALSE(learner.adopt(PlacedCorner::Client, lab));
+  EXPECT_EQ(learner.shift(), QPoint(2, 2));
+  learner.reframed(lab);
+  EXPECT_TRUE(learner.adopt(PlacedCorner::Client, lab));
+  EXPECT_EQ(learner.shift(), QPoint(2, 72));
+  EXPECT_EQ(learner.placedCorner(), PlacedCorner::Client);
+
+  // A frame whose inside corner is its outer one learns on.
+  Frame flat = lab;
+  flat.border = 0;
+  learner.reframed(flat);
+  EXPECT_FALSE(learner.adopt(PlacedCorner::Inside, flat));
+  EXPECT_TRUE(learner.learning());
+  // Learnt as asked, or changed back to it by the watch: no corner.
+  EXPECT_FALSE(lookAt(learner, {500, 300}, {500, 300}, flat));
+  EXPECT_FALSE(lookAt(learner, {500, 300}, {500, 300}, flat));
+  EXPECT_FALSE(learner.learning());
+  EXPECT_EQ(learner.placedCorner(), std::nullopt);
+  learner.reframed(lab);
+  EXPECT_TRUE(lookAt(learner, {100, 100}, {98, 28}, lab));
+  EXPECT_EQ(learner.placedCorner(), PlacedCorner::Client);
+  EXPECT_FALSE(lookAt(learner, {200, 100}, {200, 100}, lab));
+  EXPECT_TRUE(lookAt(learner, {210, 100}, {210, 100}, lab));
+  EXPECT_EQ(learner.shift(), QPoint());
+  EXPECT_EQ(learner.placedCorner(), std::nullopt);
+}
+
 TEST(Placement, TheShiftIsLearntFromAnswersToOlderRequests) {
   // fvwm on a busy machine: the frame follows the puck's requests ten
   // behind, the client area where each was asked.

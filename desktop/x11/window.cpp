@@ -25,6 +25,7 @@ Window::Window(const char* traceName, QWidget& widget, xcb_window_t window, cons
       scale_(context.scale),
       trace_(context.trace),
       ui_(context.ui),
+      followersCorner_(context.followersCorner),
       states_(context.x, window) {}
 
 void Window::refuseFocus() {
@@ -236,6 +237,7 @@ void Window::applyFrameActions(const FrameWatch::Actions& actions) {
     unsent_.size = unsent_.size || actions.size;
     commit();
   }
+  if (actions.traceShift && followersCorner_ != nullptr) *followersCorner_ = frame_.placedCorner();
   if (actions.learningOver) quietenIfSettled();
   if (actions.commit) x_.flush();
   if (actions.remanage) remanage();
@@ -245,6 +247,17 @@ void Window::recheck(FrameWatch::Recheck kind) {
   using Recheck = FrameWatch::Recheck;
   if (retired_ || (closed_ && kind != Recheck::Frame) || !frame_.due(kind, progress())) return;
   if (kind == Recheck::Place) {
+    // The window manager's way, learnt by another follower: a frame it
+    // holds inside the screen tells nothing at a look (windowlab, its
+    // minimum frame width wider than the court's right side leaves the
+    // right paddle).
+    if (followersCorner_ != nullptr && *followersCorner_ && frame_.learning()) {
+      const FrameWatch::Actions adopted = frame_.adopt(**followersCorner_, progress());
+      if (adopted.learningOver) {
+        applyFrameActions(adopted);
+        return;
+      }
+    }
     // Where the frame landed, by the sides known: its changes come as
     // events. A look a round trip, as followers are watched for seconds
     // after their shift is learnt.

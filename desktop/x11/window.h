@@ -58,6 +58,10 @@ class Window final : public desktop::WindowOps {
     double scale;
     desktop::Trace& trace;
     UiWork& ui;
+    // The corner the window manager puts where asked, as the last follower
+    // to learn or change its shift found it: shared by the followers, none
+    // for the bar. Guarded as the windows are.
+    std::optional<PlacedCorner>* followersCorner = nullptr;
   };
   // `traceName` names the window in the trace's close lines; `window` is the
   // widget's X window, taken once on the user-interface thread. REQUIRES:
@@ -194,6 +198,7 @@ class Window final : public desktop::WindowOps {
   double scale_;
   desktop::Trace& trace_;
   UiWork& ui_;
+  std::optional<PlacedCorner>* followersCorner_;
   CloseGuard closeGuard_;  // user-interface thread only
   WindowStates states_;
   FrameWatch frame_;

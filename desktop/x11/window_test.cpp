@@ -29,14 +29,15 @@ constexpr xcb_window_t kWindow = 0x400001;
 // of its own: advance() fires what is due, in order.
 class WindowRig {
  public:
-  explicit WindowRig(const char* name, double scale = 1, QPoint origin = {})
+  explicit WindowRig(const char* name, double scale = 1, QPoint origin = {},
+                     std::optional<PlacedCorner>* followersCorner = nullptr)
       : path_(scratchPath()),
         trace_(clock_, path_.c_str(), nullptr, [] {}),
         ui_([this](desktop::UiWork::Work work) { runLocked(work); },
             [this](int ms, QObject*, desktop::UiWork::Work fire) {
               timers_.insert({now_ + ms, std::move(fire)});
             }),
-        window(name, widget_, kWindow, {x, origin, scale, trace_, ui_}) {
+        window(name, widget_, kWindow, {x, origin, scale, trace_, ui_, followersCorner}) {
     clock_.start();
   }
   ~WindowRig() { unlink(path_.c_str()); }
@@ -250,6 +251,49 @@ TEST(WindowPlace, ATellingOfABorderedWindowWhereAskedLearnsNoShift) {
   for (const std::string& line : rig.traced()) {
     EXPECT_FALSE(line.starts_with("shift ")) << line;
   }
+}
+
+// windowlab puts a frame's inside corner where asked and holds the frame
+// wholly on the screen: the right paddle's, wider than the court's right
+// side leaves it, stands at the edge at every look, which tells nothing. It
+// takes the corner another follower learnt, and one that learns it tells
+// the others.
+TEST(WindowPlace, TheFollowersShareTheCornerTheWindowManagerPutsWhereAsked) {
+  std::optional<PlacedCorner> corner;
+  WindowRig held("rightPaddleWindow", 1, {}, &corner);
+  held.x.frames[kWindow] = Frame{920, 298, 104, 129, 2, 2, 27, 2, 2};
+  held.x.corners[kWindow] = {922, 325};  // the client area, in the held frame
+  held.showFollower({1004, 300, 30, 100});
+  held.window.frameChanged(true);
+  held.advance(0);
+  const auto placeSent = [&held] {
+    const auto configures = held.sent(Kind::Configure);
+    for (auto r = configures.rbegin(); r != configures.rend(); ++r) {
+      if (r->mask & XCB_CONFIG_WINDOW_X) return QPoint(int(r->values[0]), int(r->values[1]));
+    }
+    return QPoint(-1, -1);
+  };
+  held.window.setOuter({1004, 310, 30, 100}, Bound::Top);
+  held.window.commit();
+  const QPoint before = placeSent();
+  held.advance(1000);  // looks that tell nothing
+  EXPECT_FALSE(held.lastTraced().starts_with("shift ")) << held.lastTraced();
+  corner = PlacedCorner::Inside;
+  held.advance(150);
+  EXPECT_EQ(held.lastTraced(), "shift rightPaddleWindow 2 2");
+  EXPECT_EQ(placeSent(), before + QPoint(2, 2));
+
+  // One whose looks tell it: the others hear.
+  corner.reset();
+  WindowRig told("leftPaddleWindow", 1, {}, &corner);
+  told.x.frames[kWindow] = Frame{98, 298, 104, 129, 2, 2, 27, 2, 2};
+  told.showFollower({100, 300, 30, 100});
+  told.window.frameChanged(true);
+  told.advance(0);
+  told.x.corners[kWindow] = {98 + 2, 298 + 27};  // the frame's inside corner where asked
+  told.advance(150);
+  EXPECT_EQ(told.lastTraced(), "shift leftPaddleWindow 2 2");
+  EXPECT_EQ(corner, PlacedCorner::Inside);
 }
 
 // A follower the window manager minimizes comes back at the next commit,

@@ -177,7 +177,8 @@ void X11Program::makeFollowers() {
     ids_[which] = static_cast<xcb_window_t>(widget.winId());
   }
   runLocked([this, origin]() REQUIRES(lock_) {
-    const Window::Context context{shared_.x, origin, scale_, core_.trace, core_.ui};
+    const Window::Context context{shared_.x,   origin,   scale_,
+                                  core_.trace, core_.ui, &shared_.followersCorner};
     for (const Which which : {kRightPaddle, kLeftPaddle, kPuck})
       slotOf(which) =
           std::make_unique<Window>(kNames[which], widgetOf(which), ids_[which], context);
@@ -267,9 +268,9 @@ void X11Program::renew(Which which) {
   runLocked([&]() REQUIRES(lock_) {
     std::unique_ptr<Window>& slot = slotOf(which);
     shared_.retired.push_back(std::move(slot));
-    slot =
-        std::make_unique<Window>(kNames[which], widget, id,
-                                 Window::Context{shared_.x, origin, scale_, core_.trace, core_.ui});
+    slot = std::make_unique<Window>(kNames[which], widget, id,
+                                    Window::Context{shared_.x, origin, scale_, core_.trace,
+                                                    core_.ui, &shared_.followersCorner});
     if (which == kPuck) showPuckPictures();
     showFollower(which, *place);
     shared_.x.flush();

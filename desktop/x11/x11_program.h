@@ -74,6 +74,8 @@ class X11Program final : public desktop::Program, private QAbstractNativeEventFi
     // Windows a window made anew replaced: kept, retired, for the work they
     // set going that may still come.
     std::vector<std::unique_ptr<Window>> retired;
+    // The followers' Window::Context::followersCorner.
+    std::optional<PlacedCorner> followersCorner;
     std::optional<PuckFrames> puckFrames;
     // The puck's pictures on the server tell of their first exposure, where
     // the frames start; no other exposure is looked at under the lock.
