@@ -250,8 +250,9 @@ void Window::recheck(FrameWatch::Recheck kind) {
     // The window manager's way, learnt by another follower: a frame it
     // holds inside the screen tells nothing at a look (windowlab, its
     // minimum frame width wider than the court's right side leaves the
-    // right paddle).
-    if (followersCorner_ != nullptr && *followersCorner_ && frame_.learning()) {
+    // right paddle). Taken only while this one learns: else adopt() asks
+    // for nothing, and the look goes on.
+    if (followersCorner_ != nullptr && *followersCorner_) {
       const FrameWatch::Actions adopted = frame_.adopt(**followersCorner_, progress());
       if (adopted.learningOver) {
         applyFrameActions(adopted);
